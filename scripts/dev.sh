@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs what Tarvex needs on Debian 12, builds it, then runs the program or the tests.
+#   scripts/dev.sh run     build and start the program
+#   scripts/dev.sh test    build and run the whole test suite
+#   scripts/dev.sh bench   build and run the benchmarks (writes BENCHMARKS.md)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-run}
+shift || true
+
+packages=(
+  build-essential cmake pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-noto-cjk fonts-dejavu-core
+  xvfb xauth dbus-x11 at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
+  strace util-linux coreutils procps
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+
+case "$mode" in
+  run)
+    exec ./build/bin/tarvex "$@"
+    ;;
+  test)
+    ctest --preset default -j "$jobs" "$@"
+    if [ "${CI:-}" = "true" ] || [ "${TARVEX_SANITIZERS:-}" = "1" ]; then
+      for preset in asan tsan; do
+        cmake --preset "$preset" >/dev/null
+        cmake --build --preset "$preset" -j "$jobs"
+        ctest --preset "$preset" -j "$jobs" -LE no-sanitizer "$@"
+      done
+    fi
+    ;;
+  bench)
+    exec ./build/bin/tarvex_bench "$@"
+    ;;
+  *)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac
