@@ -52,7 +52,11 @@ BOOL CFile::Open(LPCTSTR pszFileName, UINT nOpenFlags, CFileException* pError)
         SetError(pError, e == EINTR ? EWOULDBLOCK : e, m_strFileName);
         return FALSE;
     }
-    if ((nOpenFlags & modeCreate) && !(nOpenFlags & modeNoTruncate) && ::ftruncate(fd, 0) != 0) {
+    // Only a regular file has a length to cut; a device (a name linked to /dev/full) is opened
+    // as O_TRUNC would open it, and its own errors show on the first write.
+    struct stat st;
+    bool bRegular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if ((nOpenFlags & modeCreate) && !(nOpenFlags & modeNoTruncate) && bRegular && ::ftruncate(fd, 0) != 0) {
         int e = errno;
         ::close(fd);
         SetError(pError, e, m_strFileName);

@@ -50,3 +50,11 @@ BOOL IsWindow(HWND hWnd)
     std::lock_guard guard(t.lock);
     return t.sinks.count(reinterpret_cast<std::uintptr_t>(hWnd)) != 0;
 }
+
+CMessageSink* AfxLookupHandle(HWND hWnd)
+{
+    HandleTable& t = Table();
+    std::lock_guard guard(t.lock);
+    auto it = t.sinks.find(reinterpret_cast<std::uintptr_t>(hWnd));
+    return it == t.sinks.end() ? nullptr : it->second;
+}

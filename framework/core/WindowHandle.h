@@ -19,3 +19,5 @@ void AfxUnregisterHandle(HWND hWnd);
 // Queues a message for the window; FALSE, and the message is dropped, when the handle is gone.
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL IsWindow(HWND hWnd);
+// What stands behind a live handle, or null. Only for the thread that owns the window.
+CMessageSink* AfxLookupHandle(HWND hWnd);

@@ -1,0 +1,37 @@
+#include "chips/ChipNaming.h"
+
+#include "chips/ChipLayout.h"
+
+CString PathInFolder(const CString& strFolder, const CString& strName)
+{
+    if (!strFolder.IsEmpty() && strFolder[strFolder.GetLength() - 1] == u'/') return strFolder + strName;
+    return strFolder + u"/" + strName;
+}
+
+CString ChipPath(const CString& strBase, INT nIndex)
+{
+    CString strExtension;
+    strExtension.Format(u".D%02d", nIndex);
+    return strBase + strExtension;
+}
+
+CString HeaderChipPath(const CString& strBase)
+{
+    return strBase + HEADER_CHIP_EXTENSION;
+}
+
+CString HeaderPathOf(const CString& strChosen)
+{
+    return strChosen.Left(strChosen.GetLength() - 2) + CString(HEADER_CHIP_EXTENSION).Right(2);
+}
+
+CString ChipBaseOf(const CString& strChosen)
+{
+    return strChosen.Left(strChosen.GetLength() - 4);
+}
+
+CString OutputNameOf(const CString& strChosen)
+{
+    CString strFileName = strChosen.Mid(strChosen.ReverseFind(u'/') + 1);
+    return strFileName.Left(strFileName.GetLength() - 4);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Every name of a chip set, for the writer and the reader alike. A chip set in folder DEST of a
+// source named NAME is DEST/NAME.D01 … DEST/NAME.Dnn and the header chip DEST/NAME.DQK.
+
+#include "framework/core/CString.h"
+
+// strFolder + "/" + strName, without the "/" when strFolder already ends with one (the root "/").
+// Gives a split's chip base and a merge's output path.
+CString PathInFolder(const CString& strFolder, const CString& strName);
+
+// strBase + ".D%02d" of nIndex: ".D01" … ".D99", ".D100", and ".D-3" for -3. The index is signed
+// because the merge dialog shows a header chip's count as a signed number.
+CString ChipPath(const CString& strBase, INT nIndex);
+
+// strBase + ".DQK".
+CString HeaderChipPath(const CString& strBase);
+
+// The header chip of a chosen file P: P with its last two characters replaced by "QK", so that
+// NAME.DQK gives itself and NAME.D05 gives NAME.DQK.
+CString HeaderPathOf(const CString& strChosen);
+
+// The chip base of a chosen file P: P without its last four characters.
+CString ChipBaseOf(const CString& strChosen);
+
+// NAME of the merged file: the file name part of P (after the last "/") without its last four
+// characters.
+CString OutputNameOf(const CString& strChosen);

@@ -1,0 +1,35 @@
+#pragma once
+// The sizing rules of a chip set: chip size, chip count, blocks, and the progress ranges.
+
+#include "chips/ChipLayout.h"
+
+enum class ChipCountVerdict {
+    ok,        // 1 to MAX_CHIP_TOTAL chips
+    tooSmall,  // the source is smaller than one chip (an empty source too)
+    tooMany,   // the source needs more than MAX_CHIP_TOTAL chips (or the chip size is 0)
+};
+
+struct CHIPCOUNT {
+    UINT nChips;  // the chip count; meaningful when the verdict is ok
+    ChipCountVerdict verdict;
+};
+
+// The chip size in bytes: nSize (as typed, taken as unsigned, so a pasted minus sign makes it
+// huge) times the unit factor, in 64 bits.
+ULONGLONG ChipSizeOf(UINT nSize, UINT nUnitFactor = UNIT_FACTOR_MBYTES);
+
+// How many chips of nChipSize bytes a source of nFileSize bytes makes, and whether a split may
+// make them. Decided on the 64-bit quotient, so no size wraps into the allowed range.
+CHIPCOUNT CountChips(ULONGLONG nFileSize, ULONGLONG nChipSize);
+
+// Blocks in one chip, kept in 32 bits.
+UINT BlocksPerChip(ULONGLONG nChipSize);
+
+// Blocks needed for nSize bytes, a short last block included, kept in 32 bits: the progress
+// range of a split, and the number of progress messages it posts.
+UINT BlockTotal(ULONGLONG nSize);
+
+// The merge's progress range, from the sizes of chip 1 and the last chip, assuming every chip but
+// the last has chip 1's size. The block counts of the two chips are taken as 32-bit values and
+// the product and sums wrap in 32 bits, as the merge dialog's bar range is a 32-bit value.
+UINT MergeProgressRange(ULONGLONG nFirstChipSize, ULONGLONG nLastChipSize, UINT nChipTotal);

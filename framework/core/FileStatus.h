@@ -1,0 +1,8 @@
+#pragma once
+// What the file system says about a path, without opening it.
+
+#include "framework/core/Types.h"
+
+// TRUE when pszPath names an existing entry of any kind (file, folder, device...), following
+// symbolic links; FALSE for an empty path, a missing entry or a path the caller may not search.
+BOOL AfxPathExists(LPCTSTR pszPath);

@@ -1,0 +1,78 @@
+#include "framework/ui/AfxMessageBox.h"
+
+#include "framework/ui/CWinApp.h"
+#include "framework/ui/CWnd.h"
+#include "framework/ui/CWndPeer.h"
+#include "framework/ui/TestHooks.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+AFX_MSGBOX_HOOK g_hook;
+
+QWidget* BoxOwner()
+{
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    CWnd* pMain = AfxGetMainWnd();
+    return pMain ? pMain->GetPeerWidget() : nullptr;
+}
+}
+
+void AfxSetMessageBoxHook(AFX_MSGBOX_HOOK hook)
+{
+    g_hook = std::move(hook);
+}
+
+const AFX_MSGBOX_HOOK& AfxGetMessageBoxHook()
+{
+    return g_hook;
+}
+
+int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
+{
+    if ((nType & MB_ICONMASK) == 0) nType |= MB_ICONEXCLAMATION;
+    CString strText(lpszText);
+    CString strCaption(AfxGetAppName());
+    if (g_hook) return g_hook(strText, strCaption, nType);
+
+    QMessageBox box(BoxOwner());
+    box.setWindowTitle(AfxToQString(strCaption));
+    box.setText(AfxToQString(strText));
+    box.setTextFormat(Qt::PlainText);
+    switch (nType & MB_ICONMASK) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::Warning); break;
+    }
+    switch (nType & MB_TYPEMASK) {
+    case MB_YESNO:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        break;
+    case MB_OKCANCEL:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    box.setWindowModality(Qt::ApplicationModal);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    case QMessageBox::Cancel: return IDCANCEL;
+    default: return (nType & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+    }
+}
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
+{
+    CString strText;
+    strText.LoadString(nIDPrompt);
+    return AfxMessageBox(strText, nType, nIDHelp);
+}

@@ -1,0 +1,127 @@
+#include "framework/ui/CWinApp.h"
+
+#include "framework/ui/AfxWinMain.h"
+#include "framework/ui/CWnd.h"
+#include "framework/ui/CWndPeer.h"
+
+#include <QApplication>
+#include <QSettings>
+
+namespace {
+CWinApp* g_pApp = nullptr;
+}
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+    ON_COMMAND(ID_APP_EXIT, OnAppExit)
+END_MESSAGE_MAP()
+
+CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pPrevApp(g_pApp)
+{
+    if (lpszAppName) {
+        m_strAppName = lpszAppName;
+        m_pszAppName = m_strAppName;
+    }
+    g_pApp = this;
+}
+
+CWinApp::~CWinApp()
+{
+    if (g_pApp == this) g_pApp = m_pPrevApp;
+}
+
+CWinApp* AfxGetApp()
+{
+    return g_pApp;
+}
+
+CWnd* AfxGetMainWnd()
+{
+    return g_pApp ? g_pApp->m_pMainWnd : nullptr;
+}
+
+LPCTSTR AfxGetAppName()
+{
+    CWinApp* pApp = AfxGetApp();
+    if (pApp && !pApp->m_pszAppName) {
+        // The name is read once, when first needed, from the string table.
+        static CString strTitle;
+        strTitle.LoadString(AFX_IDS_APP_TITLE);
+        pApp->m_pszAppName = strTitle;
+    }
+    return pApp && pApp->m_pszAppName ? pApp->m_pszAppName : u"";
+}
+
+void AfxPostQuitMessage(int nExitCode)
+{
+    QCoreApplication::exit(nExitCode);
+}
+
+BOOL CWinApp::InitInstance()
+{
+    return TRUE;
+}
+
+int CWinApp::Run()
+{
+    if (!m_pMainWnd) AfxPostQuitMessage(0);
+    int nCode = QApplication::exec();
+    ExitInstance();
+    return nCode;
+}
+
+int CWinApp::ExitInstance()
+{
+    return 0;
+}
+
+void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
+{
+    m_strRegistryKey = lpszRegistryKey;
+    m_pszRegistryKey = m_strRegistryKey;
+}
+
+namespace {
+QString SettingsKey(LPCTSTR lpszSection, LPCTSTR lpszEntry)
+{
+    return AfxToQString(lpszSection) + QLatin1Char('/') + AfxToQString(lpszEntry);
+}
+}
+
+CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault)
+{
+    QSettings settings(AfxToQString(m_strRegistryKey), AfxToQString(AfxGetAppName()));
+    QVariant v = settings.value(SettingsKey(lpszSection, lpszEntry));
+    if (!v.isValid() || !v.canConvert<QString>()) return CString(lpszDefault);
+    return AfxFromQString(v.toString());
+}
+
+BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue)
+{
+    QSettings settings(AfxToQString(m_strRegistryKey), AfxToQString(AfxGetAppName()));
+    if (lpszValue) settings.setValue(SettingsKey(lpszSection, lpszEntry), AfxToQString(lpszValue));
+    else settings.remove(SettingsKey(lpszSection, lpszEntry));
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+void CWinApp::OnAppExit()
+{
+    if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
+int AfxWinMain(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp) return -1;
+    QApplication::setApplicationName(AfxToQString(AfxGetAppName()));
+    int nCode = 0;
+    try {
+        if (!pApp->InitInstance()) return pApp->ExitInstance();
+        nCode = pApp->Run();
+    } catch (...) {
+        return -1;
+    }
+    return nCode;
+}

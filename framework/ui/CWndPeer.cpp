@@ -1,0 +1,308 @@
+#include "framework/ui/CWndPeer.h"
+
+#include "framework/ui/CWinApp.h"
+#include "framework/ui/Cursor.h"
+#include "framework/ui/IconImpl.h"
+#include "framework/ui/SysColor.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace {
+
+thread_local AFX_CURRENT_MSG* t_pCurrent = nullptr;
+
+const QEvent::Type kPostedMessageEvent = QEvent::Type(QEvent::User + 0x411);
+
+class CPostedMessageEvent : public QEvent {
+public:
+    CPostedMessageEvent(UINT m, WPARAM w, LPARAM l) : QEvent(kPostedMessageEvent), message(m), wParam(w), lParam(l) {}
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+UINT MouseFlags(const QMouseEvent* e)
+{
+    return (e->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
+}
+
+LPARAM MousePoint(const QPointF& p)
+{
+    return MAKELPARAM(WORD(short(p.x())), WORD(short(p.y())));
+}
+
+}  // namespace
+
+QString AfxToQString(LPCWSTR psz)
+{
+    return psz ? QString::fromUtf16(psz) : QString();
+}
+
+QString AfxToQString(const CString& s)
+{
+    return QString::fromUtf16(s.GetString(), s.GetLength());
+}
+
+CString AfxFromQString(const QString& s)
+{
+    return CString(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())));
+}
+
+AFX_CURRENT_MSG* AfxGetCurrentMessage()
+{
+    return t_pCurrent;
+}
+
+QEvent* AfxGetCurrentEvent()
+{
+    return t_pCurrent ? t_pCurrent->pEvent : nullptr;
+}
+
+CWndPeer::CWndPeer(QWidget* pWidget, const CREATESTRUCT& cs, const AFX_WNDCLASS_INFO& cls)
+    : QObject(pWidget), m_dwStyle(DWORD(cs.style)), m_dwExStyle(cs.dwExStyle),
+      m_nID(UINT(std::uintptr_t(cs.hMenu))), m_strText(cs.lpszName), m_class(cls), m_pWidget(pWidget)
+{
+    m_hWnd = AfxRegisterHandle(this);
+    pWidget->installEventFilter(this);
+    if (cls.hbrBackground) {
+        std::uintptr_t n = reinterpret_cast<std::uintptr_t>(cls.hbrBackground);
+        if (n > 0 && n < 64) {
+            COLORREF cr = GetSysColor(int(n - 1));
+            QPalette pal = pWidget->palette();
+            pal.setColor(QPalette::Window, QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)));
+            pWidget->setPalette(pal);
+            pWidget->setAutoFillBackground(true);
+        }
+    }
+    if (cls.hCursor) pWidget->setCursor(cls.hCursor->cursor);
+}
+
+CWndPeer::~CWndPeer()
+{
+    // The widget is going away with us (Qt deletes child objects); end the window if nobody has.
+    if (m_hWnd) {
+        AfxUnregisterHandle(m_hWnd);
+        m_hWnd = nullptr;
+        DetachPermanent();
+    }
+}
+
+CWndPeer* CWndPeer::FromHandle(HWND hWnd)
+{
+    if (!hWnd) return nullptr;
+    return dynamic_cast<CWndPeer*>(AfxLookupHandle(hWnd));
+}
+
+CWndPeer* CWndPeer::FromWidget(const QWidget* pWidget)
+{
+    if (!pWidget) return nullptr;
+    for (QObject* o : pWidget->children())
+        if (auto* p = dynamic_cast<CWndPeer*>(o); p && !p->IsDestroyed()) return p;
+    return nullptr;
+}
+
+CWnd* CWndPeer::Wnd()
+{
+    if (m_pPermanent) return m_pPermanent;
+    if (!m_pTemporary) {
+        m_pTemporary = std::make_unique<CWnd>();
+        m_pTemporary->m_bTemporary = TRUE;
+        m_pTemporary->m_hWnd = m_hWnd;
+    }
+    return m_pTemporary.get();
+}
+
+void CWndPeer::Attach(CWnd* pWnd)
+{
+    m_pPermanent = pWnd;
+    pWnd->m_hWnd = m_hWnd;
+    if (pWnd->FindMessageEntry(WM_SETCURSOR) || pWnd->FindMessageEntry(WM_MOUSEMOVE) ||
+        pWnd->FindMessageEntry(WM_NCHITTEST))
+        m_pWidget->setMouseTracking(true);
+}
+
+void CWndPeer::DetachPermanent(bool bNotify)
+{
+    CWnd* pWnd = m_pPermanent;
+    m_pPermanent = nullptr;
+    if (m_pTemporary && !m_hWnd) m_pTemporary->m_hWnd = nullptr;
+    if (pWnd) {
+        pWnd->m_hWnd = nullptr;
+        // The end of the main window is the end of the application's message loop.
+        if (CWinApp* pApp = AfxGetApp(); pApp && pApp->m_pMainWnd == pWnd) {
+            pApp->m_pMainWnd = nullptr;
+            AfxPostQuitMessage(0);
+        }
+        if (bNotify) pWnd->PostNcDestroy();
+    }
+}
+
+void CWndPeer::Destroy()
+{
+    if (!m_hWnd) return;
+    Dispatch(WM_DESTROY, 0, 0);
+    // Children end before their parent, as their objects may be members of the parent's.
+    for (QWidget* pChild : m_pWidget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (CWndPeer* p = FromWidget(pChild)) p->Destroy();
+    AfxUnregisterHandle(m_hWnd);
+    m_hWnd = nullptr;
+    m_pWidget->hide();
+    m_pWidget->removeEventFilter(this);
+    DetachPermanent();
+    // Deleting now could pull the widget from under an event being delivered to it.
+    m_pWidget->deleteLater();
+}
+
+LRESULT CWndPeer::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, QEvent* pEvent, QObject* pReceiver)
+{
+    if (!m_hWnd) return 0;
+    CWnd* pWnd = Wnd();
+    AFX_CURRENT_MSG cur{pWnd, message, wParam, lParam, pEvent, pReceiver ? pReceiver : m_pWidget, false, t_pCurrent};
+    t_pCurrent = &cur;
+    LRESULT r = 0;
+    try {
+        r = pWnd->WindowProc(message, wParam, lParam);
+    } catch (...) {
+        // A handler must not throw; the event loop would end the process.
+        r = 0;
+    }
+    t_pCurrent = cur.pPrev;
+    return r;
+}
+
+void CWndPeer::QueueMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QCoreApplication::postEvent(this, new CPostedMessageEvent(message, wParam, lParam));
+}
+
+bool CWndPeer::event(QEvent* pEvent)
+{
+    if (pEvent->type() == kPostedMessageEvent) {
+        auto* pm = static_cast<CPostedMessageEvent*>(pEvent);
+        if (m_hWnd) Dispatch(pm->message, pm->wParam, pm->lParam);
+        return true;
+    }
+    return QObject::event(pEvent);
+}
+
+LRESULT CWndPeer::HitTest(QEvent* pEvent)
+{
+    CWnd* pWnd = Wnd();
+    QPointF pos;
+    if (auto* me = dynamic_cast<QSinglePointEvent*>(pEvent)) pos = me->globalPosition();
+    LPARAM l = MousePoint(pos);
+    if (pWnd->FindMessageEntry(WM_NCHITTEST)) return Dispatch(WM_NCHITTEST, 0, l);
+    return pWnd->DefWindowProc(WM_NCHITTEST, 0, l);
+}
+
+bool CWndPeer::HandleMouse(QEvent* pEvent, UINT message)
+{
+    CWnd* pWnd = Wnd();
+    bool bCursor = pEvent->type() == QEvent::MouseMove || pEvent->type() == QEvent::Enter;
+    if (!bCursor && !pWnd->FindMessageEntry(message)) return false;
+    if (bCursor && !pWnd->FindMessageEntry(WM_SETCURSOR) && !pWnd->FindMessageEntry(message)) return false;
+    // A transparent window (a plain static) lets the mouse through to its parent.
+    LRESULT hit = HitTest(pEvent);
+    if (hit == HTTRANSPARENT) return false;
+    if (bCursor && pWnd->FindMessageEntry(WM_SETCURSOR)) {
+        AfxTakeCursorSet(true);
+        LRESULT handled = Dispatch(WM_SETCURSOR, WPARAM(m_hWnd), MAKELPARAM(WORD(short(hit)), WORD(WM_MOUSEMOVE)));
+        HCURSOR h = AfxTakeCursorSet(true);
+        if (handled && h)
+            m_pWidget->setCursor(h->cursor);
+        else if (m_class.hCursor)
+            m_pWidget->setCursor(m_class.hCursor->cursor);
+        else
+            m_pWidget->unsetCursor();
+    }
+    if (pEvent->type() == QEvent::Enter || !pWnd->FindMessageEntry(message)) return false;
+    auto* me = static_cast<QMouseEvent*>(pEvent);
+    if (message != WM_MOUSEMOVE && me->button() != Qt::LeftButton) return false;
+    bool bDefault = false;
+    {
+        AFX_CURRENT_MSG cur{pWnd, message, MouseFlags(me), MousePoint(me->position()), pEvent, m_pWidget, false, t_pCurrent};
+        t_pCurrent = &cur;
+        try {
+            pWnd->WindowProc(message, cur.wParam, cur.lParam);
+        } catch (...) {
+        }
+        bDefault = cur.bDefaultDone;
+        t_pCurrent = cur.pPrev;
+    }
+    // A handled message goes no further, unless its handler passed it on to the default.
+    if (!bDefault) pEvent->accept();
+    return true;
+}
+
+bool CWndPeer::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (!m_hWnd || pWatched != m_pWidget) return false;
+    CWnd* pWnd = Wnd();
+    switch (pEvent->type()) {
+    case QEvent::Paint:
+        if (!pWnd->FindMessageEntry(WM_PAINT)) return false;
+        if (pWnd->FindMessageEntry(WM_ERASEBKGND)) Dispatch(WM_ERASEBKGND, 0, 0);
+        Dispatch(WM_PAINT, 0, 0, pEvent, pWatched);
+        return true;
+    case QEvent::Resize:
+        if (!pWnd->FindMessageEntry(WM_SIZE)) return false;
+        {
+            auto* re = static_cast<QResizeEvent*>(pEvent);
+            Dispatch(WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(re->size().width()), WORD(re->size().height())), pEvent, pWatched);
+        }
+        return true;
+    case QEvent::FocusIn:
+        if (!pWnd->FindMessageEntry(WM_SETFOCUS)) return false;
+        Dispatch(WM_SETFOCUS, 0, 0, pEvent, pWatched);
+        return true;
+    case QEvent::Close:
+        // Whether and how the window ends is the window's own decision (WM_CLOSE).
+        pEvent->ignore();
+        Dispatch(WM_CLOSE, 0, 0);
+        return true;
+    case QEvent::MouseButtonPress:
+        return HandleMouse(pEvent, WM_LBUTTONDOWN);
+    case QEvent::MouseButtonRelease:
+        return HandleMouse(pEvent, WM_LBUTTONUP);
+    case QEvent::MouseButtonDblClick:
+        return HandleMouse(pEvent, WM_LBUTTONDBLCLK);
+    case QEvent::MouseMove:
+        return HandleMouse(pEvent, WM_MOUSEMOVE);
+    case QEvent::Enter:
+        return HandleMouse(pEvent, WM_MOUSEMOVE);
+    default:
+        return false;
+    }
+}
+
+QString CWndPeer::WidgetText(const QWidget* pWidget)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(pWidget)) return e->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(pWidget)) return b->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(pWidget)) return g->title();
+    if (auto* l = qobject_cast<const QLabel*>(pWidget)) return l->text();
+    if (pWidget->isWindow()) return pWidget->windowTitle();
+    return QString();
+}
+
+void CWndPeer::SetWidgetText(QWidget* pWidget, const QString& text)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(pWidget)) e->setText(text);
+    else if (auto* b = qobject_cast<QAbstractButton*>(pWidget)) b->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(pWidget)) g->setTitle(text);
+    else if (auto* l = qobject_cast<QLabel*>(pWidget)) l->setText(text);
+    else if (pWidget->isWindow()) pWidget->setWindowTitle(text);
+}
+
+bool CWndPeer::ShowsText(const QWidget* pWidget)
+{
+    return qobject_cast<const QLineEdit*>(pWidget) || qobject_cast<const QAbstractButton*>(pWidget) ||
+           qobject_cast<const QGroupBox*>(pWidget) || qobject_cast<const QLabel*>(pWidget) || pWidget->isWindow();
+}

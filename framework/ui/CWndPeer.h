@@ -1,0 +1,102 @@
+#pragma once
+// Framework-internal: the bridge between one window handle and its Qt widget. It owns the
+// handle, keeps the window's styles and text, turns the widget's Qt events into messages for the
+// attached CWnd, and delivers messages posted from other threads on the widget's thread.
+
+#include "framework/core/WindowHandle.h"
+#include "framework/ui/CWnd.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QEvent;
+class QWidget;
+
+// The attributes a window takes from its registered class.
+struct AFX_WNDCLASS_INFO {
+    UINT nClassStyle = 0;
+    HCURSOR hCursor = nullptr;
+    HBRUSH hbrBackground = nullptr;
+    HICON hIcon = nullptr;
+};
+
+class CWndPeer : public QObject, public CMessageSink {
+public:
+    CWndPeer(QWidget* pWidget, const CREATESTRUCT& cs, const AFX_WNDCLASS_INFO& cls);
+    ~CWndPeer() override;
+
+    static CWndPeer* FromHandle(HWND hWnd);
+    static CWndPeer* FromWidget(const QWidget* pWidget);
+
+    HWND Handle() const { return m_hWnd; }
+    QWidget* Widget() const { return m_pWidget; }
+    CWnd* Permanent() const { return m_pPermanent; }
+    CWnd* Wnd();  // the permanent object, else the temporary one
+    void Attach(CWnd* pWnd);
+    // Lets go of the attached object; with bNotify it hears of the window's end (PostNcDestroy).
+    void DetachPermanent(bool bNotify = true);
+    // Ends the window at once: children first, handles dead, PostNcDestroy called; the widget
+    // itself is deleted later, when no event of it is being handled any more.
+    void Destroy();
+    BOOL IsDestroyed() const { return m_hWnd == nullptr; }
+
+    DWORD m_dwStyle = 0;
+    DWORD m_dwExStyle = 0;
+    UINT m_nID = 0;
+    CString m_strText;
+    AFX_WNDCLASS_INFO m_class;
+    HICON m_hIconBig = nullptr;
+    HICON m_hIconSmall = nullptr;
+    HFONT m_hFont = nullptr;
+
+    // Sends a message to the attached window with the current-message context set, so that
+    // Default() inside the handler can run the Qt default handling of pEvent.
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam, QEvent* pEvent = nullptr,
+                     QObject* pReceiver = nullptr);
+
+    void QueueMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The widget's own text and setting it (button caption, edit text, title of a window).
+    static QString WidgetText(const QWidget* pWidget);
+    static void SetWidgetText(QWidget* pWidget, const QString& text);
+    static bool ShowsText(const QWidget* pWidget);
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    bool event(QEvent* pEvent) override;
+
+private:
+    bool HandleMouse(QEvent* pEvent, UINT message);
+    LRESULT HitTest(QEvent* pEvent);
+
+    HWND m_hWnd = nullptr;
+    QWidget* m_pWidget;
+    CWnd* m_pPermanent = nullptr;
+    std::unique_ptr<CWnd> m_pTemporary;
+};
+
+// The message being handled now on this thread, for Default() and CPaintDC.
+struct AFX_CURRENT_MSG {
+    CWnd* pWnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    QEvent* pEvent;       // the Qt event behind the message, when it came from one
+    QObject* pReceiver;   // the object that event was sent to
+    bool bDefaultDone;
+    AFX_CURRENT_MSG* pPrev;
+};
+AFX_CURRENT_MSG* AfxGetCurrentMessage();
+
+// The Qt event that the message being handled came from (a QPaintEvent for WM_PAINT), or null.
+QEvent* AfxGetCurrentEvent();
+
+// Registered window classes (AfxRegisterWndClass); null name or unknown name gives defaults.
+AFX_WNDCLASS_INFO AfxLookupWndClass(LPCWSTR lpszClassName);
+
+// Qt/CString conversions for the framework.
+QString AfxToQString(LPCWSTR psz);
+QString AfxToQString(const CString& s);
+CString AfxFromQString(const QString& s);

@@ -1,0 +1,49 @@
+#pragma once
+// Reads an INI-syntax UTF-16 LE text file into memory and answers lookups by section and key.
+// Names and values are kept exactly as they stand in the file; matching is case-sensitive.
+
+#include "lang/CIniSection.h"
+
+#include "framework/core/CString.h"
+
+#include <vector>
+
+class CIniReader {
+public:
+    CIniReader() = default;
+
+    void SetFilePath(const CString& strPath) { m_strFilePath = strPath; }
+    CString GetFilePath() const { return m_strFilePath; }
+
+    // Adds the entries of the file named by the path to what is already held (later values win).
+    // FALSE when the path names nothing, or names something that cannot be opened (m_strError
+    // then says so); TRUE otherwise, also when a read error ends the file early.
+    BOOL Load();
+
+    // The value of the key in the section, or the empty string (and m_strError) when either is
+    // not held.
+    CString GetValue(const CString& strSection, const CString& strKey);
+    // Adds the section and the key when they are new, then stores the value.
+    void SetValue(const CString& strSection, const CString& strKey, const CString& strValue);
+
+    // Index of exactly this section name, or -1.
+    int FindSection(const CString& strName) const;
+    // Index of exactly this key in section nSection, or -1 (also when nSection is -1).
+    int FindKey(int nSection, const CString& strKey) const;
+
+    // The most recent failure of Load or GetValue; a success never clears it.
+    CString GetError() const { return m_strError; }
+
+    // What is held, in the order each section first appeared (nSection in 0..count-1).
+    int GetSectionCount() const { return int(m_sections.size()); }
+    CString GetSectionName(int nSection) const { return m_sectionNames[size_t(nSection)]; }
+    const CIniSection& GetSection(int nSection) const { return m_sections[size_t(nSection)]; }
+
+private:
+    void ParseLine(CString strLine, CString& strSection);
+
+    std::vector<CIniSection> m_sections;
+    std::vector<CString> m_sectionNames;  // m_sectionNames[i] names m_sections[i]
+    CString m_strFilePath;
+    CString m_strError;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// One section of an INI text: its keys, in the order each first appeared, and their values.
+
+#include "framework/core/CString.h"
+
+#include <vector>
+
+class CIniSection {
+public:
+    // Index of exactly this key (case-sensitive, whole string), or -1.
+    int FindKey(const CString& strKey) const;
+    // Appends the key with an empty value and returns its index.
+    int AddKey(const CString& strKey);
+
+    std::vector<CString> m_values;  // m_values[j] is the value of m_keys[j]
+    std::vector<CString> m_keys;
+};

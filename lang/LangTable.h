@@ -1,0 +1,26 @@
+#pragma once
+// The interface languages: for each, its code (which names its language file), the command of
+// its menu item and that item's key in the "Lang Menu" section.
+
+#include "lang/LangIDs.h"
+
+#include "framework/core/CString.h"
+
+struct LANGENTRY {
+    WCHAR szCode[4];
+    UINT nCmdID;
+    WCHAR szMenuKey[5];
+};
+
+constexpr int LANG_COUNT = 4;
+// The language index when no language file is loaded.
+constexpr int LANG_NONE = 99;
+
+// Rows in the order ENG, CHS, CHT, JAP; a row's position is its language index.
+extern const LANGENTRY g_langTable[LANG_COUNT];
+
+// Builds the path of a code's language file: the executable's folder (up to and including the
+// last "/"), "Lang/", the code, ".lang". A code that is not a plain name (empty, or holding "/",
+// "\\" or "..") builds no path: FALSE and an empty strPath, which Load then finds missing.
+// FALSE as well when the executable's path is unknown or too long.
+BOOL BuildLangFilePath(const CString& strCode, CString& strPath);

@@ -1,0 +1,105 @@
+#include "framework/ui/CWnd.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr UINT WM_TEST_PING = WM_USER + 7;
+
+class CPingWnd : public CWnd {
+public:
+    std::vector<WPARAM> m_received;
+    int m_nCommands = 0;
+    LRESULT OnPing(WPARAM w, LPARAM) { m_received.push_back(w); return 0; }
+    void OnPingCommand() { ++m_nCommands; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPingWnd, CWnd)
+    ON_MESSAGE(WM_TEST_PING, OnPing)
+    ON_COMMAND(4242, OnPingCommand)
+END_MESSAGE_MAP()
+
+void PumpUntil(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 2000 && !done(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+TEST(CWndMessages, PostedFromAnotherThreadArriveInOrderAndStopWithTheWindow)
+{
+    CPingWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, u"ping", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+    HWND h = wnd.m_hWnd;
+    std::thread worker([h] {
+        for (WPARAM i = 1; i <= 1000; ++i) ::PostMessage(h, WM_TEST_PING, i, 0);
+    });
+    worker.join();
+    PumpUntil([&] { return wnd.m_received.size() == 1000; });
+    ASSERT_EQ(wnd.m_received.size(), 1000u);
+    for (WPARAM i = 0; i < 1000; ++i) ASSERT_EQ(wnd.m_received[i], i + 1);
+
+    ::PostMessage(h, WM_TEST_PING, 5000, 0);
+    wnd.DestroyWindow();
+    EXPECT_EQ(wnd.m_hWnd, nullptr);
+    EXPECT_FALSE(::PostMessage(h, WM_TEST_PING, 1, 0));
+    PumpUntil([] { return false; });
+    EXPECT_EQ(wnd.m_received.size(), 1000u);  // the one queued before the end is dropped too
+}
+
+TEST(CWndMessages, CommandsReachTheMapAndUnknownOnesDoNot)
+{
+    CPingWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, u"cmd", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+    wnd.SendMessage(WM_COMMAND, MAKEWPARAM(4242, 0), 0);
+    EXPECT_EQ(wnd.m_nCommands, 1);
+    EXPECT_FALSE(wnd.OnCmdMsg(4243, CN_COMMAND, nullptr, nullptr));
+    AFX_CMDHANDLERINFO info;
+    EXPECT_TRUE(wnd.OnCmdMsg(4242, CN_COMMAND, nullptr, &info));
+    EXPECT_EQ(info.pTarget, &wnd);
+    EXPECT_EQ(wnd.m_nCommands, 1);
+}
+
+class CLineEditWnd : public CWnd {
+protected:
+    QWidget* CreatePeerWidget(const CREATESTRUCT&, QWidget* pParent) override { return new QLineEdit(pParent); }
+};
+
+TEST(CWndText, GetDlgItemIntFollowsTheConversionRules)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, u"p", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+    CLineEditWnd edit;
+    ASSERT_TRUE(edit.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 12), &parent, 1002));
+    ASSERT_EQ(parent.GetDlgItem(1002), &edit);
+
+    struct Case { const char16_t* text; BOOL bSigned; UINT value; BOOL ok; };
+    const Case cases[] = {
+        {u"", TRUE, 0, FALSE},
+        {u"0", TRUE, 0, TRUE},
+        {u"42", TRUE, 42, TRUE},
+        {u"  7", TRUE, 7, TRUE},
+        {u"12a", TRUE, 0, FALSE},
+        {u"2147483647", TRUE, 2147483647u, TRUE},
+        {u"2147483648", TRUE, 0, FALSE},
+        {u"-3", TRUE, UINT(-3), TRUE},
+        {u"-3", FALSE, 0, FALSE},
+        {u"4294967295", FALSE, 4294967295u, TRUE},
+        {u"99999999999", FALSE, 0, FALSE},
+    };
+    for (const auto& c : cases) {
+        edit.SetWindowText(c.text);
+        BOOL ok = -1;
+        EXPECT_EQ(parent.GetDlgItemInt(1002, &ok, c.bSigned), c.value) << CString(c.text).ToUtf8();
+        EXPECT_EQ(ok, c.ok) << CString(c.text).ToUtf8();
+    }
+    parent.SetDlgItemInt(1002, UINT(-3), TRUE);
+    EXPECT_EQ(edit.GetWindowText(), CString(u"-3"));
+    parent.DestroyWindow();
+    EXPECT_EQ(edit.m_hWnd, nullptr);  // children end with their parent
+}
+
+}  // namespace

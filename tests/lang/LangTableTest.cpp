@@ -1,0 +1,85 @@
+#include "lang/LangTable.h"
+
+#include "framework/core/FileStatus.h"
+#include "framework/core/ModuleFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+TEST(LangTable, Rows)
+{
+    const struct { const char16_t* code; UINT id; const char16_t* key; } rows[] = {
+        {u"ENG", 61215, u"1000"}, {u"CHS", 61216, u"1001"}, {u"CHT", 61217, u"1002"}, {u"JAP", 61218, u"1003"},
+    };
+    ASSERT_EQ(std::size(g_langTable), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(std::u16string(g_langTable[i].szCode), rows[i].code) << i;
+        EXPECT_EQ(g_langTable[i].nCmdID, rows[i].id) << i;
+        EXPECT_EQ(std::u16string(g_langTable[i].szMenuKey), rows[i].key) << i;
+    }
+    EXPECT_EQ(ID_LANG_ENG, 61215u);
+    EXPECT_EQ(ID_LANG_JAP, 61218u);
+    EXPECT_EQ(LANG_NONE, 99);
+}
+
+class LangFilePath : public ::testing::Test {
+protected:
+    void TearDown() override { AfxOverrideModuleFileName(u""); }
+};
+
+TEST_F(LangFilePath, CodesAndModulePaths)
+{
+    const struct { const char* name; const char16_t* module; const char16_t* code; const char16_t* path; } cases[] = {
+        {"eng", u"/opt/tarvex/lib/tarvex/tarvex", u"ENG", u"/opt/tarvex/lib/tarvex/Lang/ENG.lang"},
+        {"lower_case", u"/opt/t/tarvex", u"chs", u"/opt/t/Lang/chs.lang"},
+        {"outside_table", u"/opt/t/tarvex", u"FRA", u"/opt/t/Lang/FRA.lang"},
+        {"single_dot", u"/opt/t/tarvex", u"a.b", u"/opt/t/Lang/a.b.lang"},
+        {"root_folder", u"/tarvex", u"JAP", u"/Lang/JAP.lang"},
+        {"odd_folder_name", u"/a\\b/c:d/tarvex", u"CHT", u"/a\\b/c:d/Lang/CHT.lang"},
+        {"parent", u"/opt/t/tarvex", u"../x", nullptr},
+        {"dot_dot", u"/opt/t/tarvex", u"..", nullptr},
+        {"dots_inside", u"/opt/t/tarvex", u"x..y", nullptr},
+        {"slash", u"/opt/t/tarvex", u"a/b", nullptr},
+        {"absolute", u"/opt/t/tarvex", u"/etc/passwd", nullptr},
+        {"backslash", u"/opt/t/tarvex", u"a\\b", nullptr},
+        {"empty", u"/opt/t/tarvex", u"", nullptr},
+        {"module_without_folder", u"tarvex", u"ENG", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AfxOverrideModuleFileName(c.module);
+        CString strPath(u"stale");
+        EXPECT_EQ(BuildLangFilePath(c.code, strPath), c.path ? TRUE : FALSE);
+        EXPECT_EQ(strPath.ToUtf8(), CString(c.path).ToUtf8());
+    }
+}
+
+TEST_F(LangFilePath, ModulePathTooLongBuildsNothing)
+{
+    AfxOverrideModuleFileName(CString(u'a', int(AFX_MAX_PATH)) + u"/tarvex");
+    CString strPath;
+    EXPECT_FALSE(BuildLangFilePath(u"ENG", strPath));
+    EXPECT_TRUE(strPath.IsEmpty());
+}
+
+// The build puts Lang/ beside every test program, as beside the installed program.
+TEST_F(LangFilePath, RealExecutableFindsEveryShippedFile)
+{
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    ASSERT_GT(n, 0);
+    std::string exe(buf, size_t(n));
+    const std::string folder = exe.substr(0, exe.rfind('/') + 1);
+    for (const LANGENTRY& row : g_langTable) {
+        CString strPath;
+        ASSERT_TRUE(BuildLangFilePath(row.szCode, strPath));
+        EXPECT_EQ(strPath.ToUtf8(), folder + "Lang/" + CString(row.szCode).ToUtf8() + ".lang");
+        EXPECT_TRUE(AfxPathExists(strPath)) << strPath.ToUtf8();
+    }
+}
+
+}  // namespace
