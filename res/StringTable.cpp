@@ -1,0 +1,52 @@
+// The string table: captions, status-bar prompts and message texts.
+
+#include "res/Resource.h"
+
+#include "framework/core/StringTable.h"
+#include "framework/ui/UserDefs.h"
+
+namespace {
+
+const AFX_STRING_ENTRY g_strings[] = {
+    {IDR_MAINFRAME, u"Tarvex for File"},
+    {AFX_IDS_APP_TITLE, u"Tarvex"},
+    {AFX_IDS_IDLEMESSAGE, u"Ready"},
+    {ID_INDICATOR_CAPS, u"CAP"},
+    {ID_INDICATOR_NUM, u"NUM"},
+    {ID_INDICATOR_SCRL, u"SCRL"},
+
+    {ID_FILE_COMMINUTE, u"Comminute a big file into several chip ones"},
+    {ID_FILE_MERGE, u"Merge all chip files into a big one"},
+    {ID_APP_ABOUT, u"Display program information, version number and copyright"},
+    {ID_APP_EXIT, u"Quit the application"},
+    {ID_LANG_ENG, u"Set Language for UI to English"},
+    {ID_LANG_CHS, u"Set Language for UI to Simplified Chinese"},
+    {ID_LANG_CHT, u"Set Language for UI to Traditional Chinese"},
+    {ID_LANG_JAP, u"Set Language for UI to Japanese"},
+
+    // The "\b" of 61204 is a backslash and a b, shown as they stand.
+    {IDP_SOURCE_SMALLER_THAN_CHIP, u"The source file is less than cmnt size!\\bYou needn't comminute it at all."},
+    {IDP_TOO_MANY_CHIPS, u"The destination files are too many(>100)!"},
+    {IDP_COMMINUTE_FINISHED, u"The File Comminuting is Finished!"},
+    {IDP_SELECT_SOURCE, u"Please select the source file!"},
+    {IDP_SELECT_FOLDER, u"Please select folder for destination file(s)!"},
+    {IDP_INVALID_CHIP_SIZE, u"Invalid file size!"},
+    {IDP_MERGE_FINISHED, u"The File Merging is Finished!"},
+    {IDP_BAD_HEADER_CHIP, u"The header chip file is bad!"},
+    {IDP_MERGE_CANCELED, u"The File Merging is canceled!"},
+    {IDP_CONFIRM_CANCEL_MERGE, u"Are you sure to cancel this File Merging?"},
+    {IDP_OPEN_CHIP_FAILED, u"Open chip file error!"},
+    {IDP_CONFIRM_CANCEL_COMMINUTE, u"Are you sure to cancel this File Comminuting?"},
+    {IDP_COMMINUTE_CANCELED, u"The File Comminuting is canceled!"},
+    {IDP_OPEN_SOURCE_FAILED, u"Open the big source file error!"},
+
+    {IDP_PATH_TOO_LONG, u"The path is too long for this system:\n%s"},
+    {IDP_WORKER_NOT_STARTED, u"The copying could not be started: the system has no resources left for it."},
+    {IDP_COMMINUTE_IO_FAILED, u"The File Comminuting has failed:\n%s"},
+    {IDP_MERGE_IO_FAILED, u"The File Merging has failed:\n%s"},
+};
+
+// Registered when the program loads; the library is linked whole so that this runs.
+const bool g_bRegistered = (AfxRegisterStringTable(g_strings, sizeof g_strings / sizeof g_strings[0]), true);
+
+}  // namespace
