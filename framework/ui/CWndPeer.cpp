@@ -1,5 +1,7 @@
 #include "framework/ui/CWndPeer.h"
 
+#include "framework/core/CFileException.h"
+#include "framework/ui/AfxMessageBox.h"
 #include "framework/ui/CWinApp.h"
 #include "framework/ui/Cursor.h"
 #include "framework/ui/IconImpl.h"
@@ -169,8 +171,13 @@ LRESULT CWndPeer::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, QEvent* p
     LRESULT r = 0;
     try {
         r = pWnd->WindowProc(message, wParam, lParam);
+    } catch (const CFileException& e) {
+        // The framework's standard report of a file error that leaves a handler.
+        t_pCurrent = cur.pPrev;
+        AfxMessageBox(e.GetErrorMessage(), MB_ICONSTOP);
+        return 0;
     } catch (...) {
-        // A handler must not throw; the event loop would end the process.
+        // Nothing else may cross into the event loop, which would end the process.
         r = 0;
     }
     t_pCurrent = cur.pPrev;

@@ -115,13 +115,18 @@ TEST_P(ShippedFile, BytesAreUtf16LeWithBomAndCrLf)
     for (size_t i = 0; i < bytes.size(); i += 2) units += char16_t(bytes[i] | (bytes[i + 1] << 8));
     EXPECT_EQ(units.substr(units.size() - 2), u"\r\n");
     for (size_t i = 0; i < units.size(); ++i) {
-        if (units[i] == u'\n') EXPECT_TRUE(i > 0 && units[i - 1] == u'\r') << "bare LF at unit " << i;
-        if (units[i] == u'\r') EXPECT_TRUE(i + 1 < units.size() && units[i + 1] == u'\n') << "bare CR at unit " << i;
+        if (units[i] == u'\n') {
+            EXPECT_TRUE(i > 0 && units[i - 1] == u'\r') << "bare LF at unit " << i;
+        }
+        if (units[i] == u'\r') {
+            EXPECT_TRUE(i + 1 < units.size() && units[i + 1] == u'\n') << "bare CR at unit " << i;
+        }
         EXPECT_NE(units[i], 0) << "NUL at unit " << i;
     }
     // The source copy is the one the build put beside the program.
-    if (const char* src = std::getenv("TARVEX_SOURCE_DIR"))
+    if (const char* src = std::getenv("TARVEX_SOURCE_DIR")) {
         EXPECT_EQ(ReadFile(std::string(src) + "/res/Lang/" + CString(Row().szCode).ToUtf8() + ".lang"), bytes);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, ShippedFile, ::testing::Range(0, LANG_COUNT),
