@@ -162,7 +162,8 @@ void CWndPeer::Destroy()
     m_pWidget->deleteLater();
 }
 
-LRESULT CWndPeer::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, QEvent* pEvent, QObject* pReceiver)
+LRESULT CWndPeer::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, QEvent* pEvent, QObject* pReceiver,
+                           bool* pbDefaultDone)
 {
     if (!m_hWnd) return 0;
     CWnd* pWnd = Wnd();
@@ -174,6 +175,7 @@ LRESULT CWndPeer::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, QEvent* p
     } catch (const CFileException& e) {
         // The framework's standard report of a file error that leaves a handler.
         t_pCurrent = cur.pPrev;
+        if (pbDefaultDone) *pbDefaultDone = cur.bDefaultDone;
         AfxMessageBox(e.GetErrorMessage(), MB_ICONSTOP);
         return 0;
     } catch (...) {
@@ -181,6 +183,7 @@ LRESULT CWndPeer::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, QEvent* p
         r = 0;
     }
     t_pCurrent = cur.pPrev;
+    if (pbDefaultDone) *pbDefaultDone = cur.bDefaultDone;
     return r;
 }
 
@@ -233,16 +236,7 @@ bool CWndPeer::HandleMouse(QEvent* pEvent, UINT message)
     auto* me = static_cast<QMouseEvent*>(pEvent);
     if (message != WM_MOUSEMOVE && me->button() != Qt::LeftButton) return false;
     bool bDefault = false;
-    {
-        AFX_CURRENT_MSG cur{pWnd, message, MouseFlags(me), MousePoint(me->position()), pEvent, m_pWidget, false, t_pCurrent};
-        t_pCurrent = &cur;
-        try {
-            pWnd->WindowProc(message, cur.wParam, cur.lParam);
-        } catch (...) {
-        }
-        bDefault = cur.bDefaultDone;
-        t_pCurrent = cur.pPrev;
-    }
+    Dispatch(message, MouseFlags(me), MousePoint(me->position()), pEvent, m_pWidget, &bDefault);
     // A handled message goes no further, unless its handler passed it on to the default.
     if (!bDefault) pEvent->accept();
     return true;

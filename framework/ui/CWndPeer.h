@@ -53,8 +53,9 @@ public:
 
     // Sends a message to the attached window with the current-message context set, so that
     // Default() inside the handler can run the Qt default handling of pEvent.
+    // *pbDefaultDone tells whether the handler passed the event on to that default handling.
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam, QEvent* pEvent = nullptr,
-                     QObject* pReceiver = nullptr);
+                     QObject* pReceiver = nullptr, bool* pbDefaultDone = nullptr);
 
     void QueueMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
