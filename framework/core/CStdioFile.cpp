@@ -25,7 +25,7 @@ BOOL CStdioFile::Open(LPCTSTR pszFileName, CFileException* pError)
     int nErr = fd < 0 ? errno : 0;
     struct stat st;
     if (fd >= 0 && ::fstat(fd, &st) != 0) nErr = errno;
-    else if (fd >= 0 && S_ISDIR(st.st_mode)) nErr = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    else if (fd >= 0 && !S_ISREG(st.st_mode)) nErr = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     if (nErr != 0) {
         if (fd >= 0) ::close(fd);
         if (pError) *pError = CFileException(CFileException::OsErrorToException(nErr), nErr, pszFileName);
