@@ -1,0 +1,30 @@
+#pragma once
+// The merge worker: appends chips base.D01, base.D02 … base.Dn in order to the output file,
+// posting WM_MERGE_PROGRESS per block. Ends with WM_MERGE_DONE and a TR_ code.
+
+#include "chips/TransferResults.h"
+#include "chips/TransferStates.h"
+#include "chips/WorkerMessages.h"
+#include "framework/core/CString.h"
+
+#include <atomic>
+#include <cstdint>
+
+// The merge's transfer state: TS_IDLE when no merge runs.
+extern std::atomic<int32_t> g_nMergeState;
+
+// Inputs, written by the dialog before the worker starts and only read while it runs.
+extern WCHAR g_szMergeTarget[AFX_MAX_PATH];     // full path of the output file
+extern WCHAR g_szMergeChipBase[AFX_MAX_PATH];   // chip i is this + ".D%02d" of i
+extern UINT g_nMergeChipTotal;                  // number of chips to join
+
+// The thread procedure; pParam is the dialog's window handle. Stores TS_RUNNING first. Always 0.
+UINT MergeThreadProc(LPVOID pParam);
+
+// Starts the merge for the dialog hWnd: TS_RUNNING is stored before the thread exists, so a
+// cancel stored at any moment after this returns is seen. FALSE, and TS_IDLE, when no thread
+// could be started.
+BOOL StartMergeWorker(HWND hWnd);
+
+// After a WM_MERGE_DONE with TR_IO_FAILED: which file failed and why. Empty otherwise.
+CString GetMergeFailure();

@@ -1,0 +1,126 @@
+#include "chips/ChipSizing.h"
+
+#include "support/TempDir.h"
+#include "framework/core/CFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr ULONGLONG KiB64 = 65536;
+constexpr ULONGLONG MiB = 1048576;
+
+struct SizeCase {
+    const char* name;
+    ULONGLONG nSize;
+    ChipCountVerdict verdict;
+    UINT nChips;       // when ok
+    UINT nBlockTotal;  // the split's progress range
+};
+
+// Chip size 1 MiB: 16 blocks per chip.
+const SizeCase kSizes[] = {
+    {"empty", 0, ChipCountVerdict::tooSmall, 0, 0},
+    {"oneByte", 1, ChipCountVerdict::tooSmall, 0, 1},
+    {"blockMinus1", KiB64 - 1, ChipCountVerdict::tooSmall, 0, 1},
+    {"block", KiB64, ChipCountVerdict::tooSmall, 0, 1},
+    {"blockPlus1", KiB64 + 1, ChipCountVerdict::tooSmall, 0, 2},
+    {"chipMinus1", MiB - 1, ChipCountVerdict::tooSmall, 0, 16},
+    {"chip", MiB, ChipCountVerdict::ok, 1, 16},
+    {"chipPlus1", MiB + 1, ChipCountVerdict::ok, 2, 17},
+    {"threeChips", 3 * MiB, ChipCountVerdict::ok, 3, 48},
+    {"blocksNotChips", 40 * KiB64, ChipCountVerdict::ok, 3, 40},
+    {"hundredChips", 100 * MiB, ChipCountVerdict::ok, 100, 1600},
+    {"hundredChipsPlus1", 100 * MiB + 1, ChipCountVerdict::tooMany, 0, 1601},
+};
+
+TEST(ChipSizing, SizesOfOneMiBChips)
+{
+    const ULONGLONG nChipSize = ChipSizeOf(1);
+    ASSERT_EQ(nChipSize, MiB);
+    EXPECT_EQ(BlocksPerChip(nChipSize), 16u);
+    for (const auto& c : kSizes) {
+        SCOPED_TRACE(c.name);
+        CHIPCOUNT count = CountChips(c.nSize, nChipSize);
+        EXPECT_EQ(count.verdict, c.verdict);
+        if (c.verdict == ChipCountVerdict::ok) {
+            EXPECT_EQ(count.nChips, c.nChips);
+        }
+        EXPECT_EQ(BlockTotal(c.nSize), c.nBlockTotal);
+    }
+}
+
+TEST(ChipSizing, ChipSizeFromTheTypedNumber)
+{
+    EXPECT_EQ(ChipSizeOf(5), 5 * MiB);
+    EXPECT_EQ(ChipSizeOf(3, UNIT_FACTOR_KBYTES), 3072u);
+    EXPECT_EQ(BlocksPerChip(ChipSizeOf(7)), 112u);
+    // A pasted minus sign: the 32 bits are taken as a huge unsigned number of MiB.
+    const ULONGLONG nHuge = ChipSizeOf(UINT(-1));
+    EXPECT_EQ(nHuge, 0xFFFFFFFFull * MiB);
+    EXPECT_EQ(CountChips(200 * MiB, nHuge).verdict, ChipCountVerdict::tooSmall);
+    EXPECT_EQ(CountChips(0, 0).verdict, ChipCountVerdict::tooMany) << "a chip of no bytes never holds a source";
+}
+
+TEST(ChipSizing, CountsBeyondThirtyTwoBitsAreRefusedNotWrapped)
+{
+    // 2^32 chips of 1 MiB would wrap a 32-bit quotient to 0, 2^32 - 1 chips plus a remainder
+    // would wrap the count to 0: both are far too many.
+    EXPECT_EQ(CountChips((1ull << 32) * MiB, MiB).verdict, ChipCountVerdict::tooMany);
+    EXPECT_EQ(CountChips(0xFFFFFFFFull * MiB + 1, MiB).verdict, ChipCountVerdict::tooMany);
+}
+
+TEST(ChipSizing, MergeProgressRange)
+{
+    const struct {
+        const char* name;
+        ULONGLONG nFirst, nLast;
+        UINT nTotal;
+        UINT nRange;
+    } cases[] = {
+        {"tenOfOneMiBAndAShortLast", MiB, 100000, 11, 162},
+        {"lastFull", MiB, MiB, 3, 48},
+        {"lastOneByte", MiB, 1, 2, 17},
+        {"firstBelowABlock", 100, 100, 5, 1},
+        // Sums and product wrap in 32 bits: 65536 blocks × 65536 chips is 2^32.
+        {"productWraps", 65536 * KiB64, 0, 65537, 0},
+        // Chip 1's block count is cut to 32 bits: 2^32 + 1 blocks count as 1.
+        {"quotientCut", ((1ull << 32) + 1) * KiB64, KiB64, 3, 3},
+        // A negative total -3: 16 blocks × (-4) + 2 = -62.
+        {"negativeTotal", MiB, 100000, UINT(-3), UINT(-62)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MergeProgressRange(c.nFirst, c.nLast, c.nTotal), c.nRange) << c.name;
+}
+
+TEST(ChipSizing, SparseSourceBeyondFourGiB)
+{
+    TempDir dir;
+    const std::string path = dir.file("big.img");
+    const ULONGLONG nSize = (4ull << 30) + 12345;
+    int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t(nSize)), 0);
+    ::close(fd);
+
+    CFile file(CString::FromUtf8(path), CFile::modeRead);
+    LARGE_INTEGER size{};
+    ASSERT_TRUE(GetFileSizeEx(file.m_hFile, &size));
+    ASSERT_EQ(ULONGLONG(size.QuadPart), nSize);
+
+    const ULONGLONG nChipSize = ChipSizeOf(100);
+    CHIPCOUNT count = CountChips(ULONGLONG(size.QuadPart), nChipSize);
+    EXPECT_EQ(count.verdict, ChipCountVerdict::ok);
+    EXPECT_EQ(count.nChips, 41u);
+    EXPECT_EQ(BlocksPerChip(nChipSize), 1600u);
+    EXPECT_EQ(BlockTotal(ULONGLONG(size.QuadPart)), 65537u);
+    const ULONGLONG nLast = nSize - 40 * nChipSize;
+    EXPECT_EQ(MergeProgressRange(nChipSize, nLast, 41), 65537u);
+
+    EXPECT_EQ(CountChips(ULONGLONG(size.QuadPart), ChipSizeOf(40)).verdict, ChipCountVerdict::tooMany);
+    EXPECT_EQ(CountChips(ULONGLONG(size.QuadPart), ChipSizeOf(5000)).verdict, ChipCountVerdict::tooSmall);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#pragma once
+// Drives the two transfer workers in tests: real threads posting to a headless target, real
+// files, and real faults made by other processes or the kernel.
+
+#include "support/TempDir.h"
+
+#include "chips/ChipSizing.h"
+#include "chips/ComminuteWorker.h"
+#include "chips/MergeWorker.h"
+#include "framework/core/CHeadlessTarget.h"
+#include "framework/core/CWinThread.h"
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+// One of the two workers, with everything a test needs to run and watch it.
+struct WorkerKind {
+    const char* pszName;
+    UINT nProgress;
+    UINT nDone;
+    std::atomic<int32_t>* pState;
+    BOOL (*pfnStart)(HWND);
+    AFX_THREADPROC pfnThreadProc;
+    CString (*pfnFailure)();
+};
+extern const WorkerKind kSplitWorker;
+extern const WorkerKind kMergeWorker;
+
+enum class StartBy { starter, threadProc };
+
+// What a run posted, and the state word at the moment its done message was posted.
+struct RunRecord {
+    std::deque<CPostedMessage> messages;
+    int32_t nStateAtDone = -1;
+    UINT nResult = 0xDEAD;
+    size_t ProgressCount(const WorkerKind& w) const;
+};
+
+// Starts the worker whose inputs are set, runs whileRunning, and waits for the done message. With
+// nCancelAt > 0 the test stores TS_CANCEL at the moment the nCancelAt-th progress message is posted.
+RunRecord RunWorker(const WorkerKind& w, UINT nCancelAt = 0, StartBy start = StartBy::starter,
+                    const std::function<void(CHeadlessTarget&)>& whileRunning = {});
+
+// What every run must show, whatever its end: progress wParams 1..n in posting order, lParam 0,
+// one done message carrying nResult and nothing after it, TS_IDLE when it was posted, and a
+// failure text exactly when the result is TR_IO_FAILED.
+void ExpectOrderlyEnd(const WorkerKind& w, const RunRecord& run, UINT nResult);
+
+void SetSplitInputs(const std::string& source, const std::string& folder, UINT nChips, UINT nBlocksPerChip);
+// Sets the split's inputs as the split dialog does, from the source's size now and a chip size
+// in MiB; returns the verdict.
+CHIPCOUNT PlanSplit(const std::string& source, const std::string& folder, UINT nMiB);
+void SetMergeInputs(const std::string& target, const std::string& base, UINT nChips);
+
+std::string ChipFile(const std::string& base, int nIndex);
+std::string HeaderFile(const std::string& base);
+std::vector<unsigned char> Slice(const std::vector<unsigned char>& bytes, size_t nOffset, size_t nCount);
+std::vector<unsigned char> Concat(const std::vector<std::vector<unsigned char>>& pieces);
+bool IsRegularFile(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+// Waits for cond, checking it every millisecond; false when it has not come true in a minute.
+bool WaitUntil(const std::function<bool()>& cond);
+// True when a thread of this process other than the caller is inside openat (blocked on a FIFO).
+bool OtherThreadInOpen();
+// Lets a test write to a FIFO whose reader may already have gone.
+void IgnoreSigpipe();
+
+// Another process that holds flock -x on a file until this object goes.
+class CLockHolder {
+public:
+    explicit CLockHolder(const std::string& path);
+    ~CLockHolder();
+    bool IsHeld() const { return m_nPid > 0; }
+
+private:
+    FILE* m_pPipe = nullptr;
+    int m_nPid = 0;
+};
+
+// A tmpfs of 1 MiB mounted on a new folder until this object goes.
+class CSmallTmpfs {
+public:
+    explicit CSmallTmpfs(const std::string& path);
+    ~CSmallTmpfs();
+    bool IsMounted() const { return m_bMounted; }
+
+private:
+    std::string m_path;
+    bool m_bMounted = false;
+};
+
+// A run of the worker whose inputs are set, in a child process under strace, with the nRead-th
+// read(2) of path failing with EIO.
+struct ChildRunRecord {
+    bool bRan = false;      // the child ran and passed ExpectOrderlyEnd
+    UINT nResult = 0xDEAD;
+    size_t nProgress = 0;
+    std::string strFailure;
+};
+bool StraceWorks();
+ChildRunRecord RunWorkerWithReadError(const WorkerKind& w, const std::string& path, int nRead);
