@@ -178,12 +178,15 @@ TEST(CIniReaderLoad, PathsThatCannotBeRead)
         // A device would never reach its end.
         {"device", "/dev/zero", true},
     };
+    // A regression here would hang in open or read for ever: fail loudly instead.
+    ::alarm(20);
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.name);
         CString strExpected(u"Unable to locate specified key: [Nope]");
         if (c.bErrorSet) strExpected.Format(u"Unable to open file: \"%s\"!!", CString::FromUtf8(c.path));
         EXPECT_EQ(LoadFails(c.path).ToUtf8(), strExpected.ToUtf8());
     }
+    ::alarm(0);
 }
 
 // Permission bits only bind another user than root: load as "nobody" in a child process.
@@ -268,9 +271,10 @@ TEST(CIniReaderLoad, ReadErrorMidwayKeepsWhatWasRead)
     }
     WriteFile(path, Utf16Le(text));
 
-    // The second read of the file fails with EIO.
+    // The second read of the file fails with EIO. The leak checker of sanitizer builds cannot
+    // run under ptrace, so the child goes without it.
     const std::string cmd = "TARVEX_LANG_FAULT_FILE='" + path + "' TARVEX_LANG_FAULT_OUT='" + out +
-                            "' strace -f -qq -o /dev/null -P '" + path +
+                            "' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -o /dev/null -P '" + path +
                             "' -e trace=read -e inject=read:error=EIO:when=2 /proc/" + std::to_string(::getpid()) +
                             "/exe --gtest_filter=CIniReaderFaultChild.LoadAndReport >/dev/null 2>&1";
     ASSERT_EQ(Shell(cmd), 0);
