@@ -1,10 +1,8 @@
 #pragma once
-// Command IDs of the four items of the language menu. The resource script gives the same IDs
-// their status-bar prompts, so it includes this header rather than repeating the values.
+// Command IDs of the four items of the language menu. The resource script's ID header defines
+// the same macros with the same values; identical definitions may meet in one source file.
 
-#include "framework/core/Types.h"
-
-constexpr UINT ID_LANG_ENG = 61215;
-constexpr UINT ID_LANG_CHS = 61216;
-constexpr UINT ID_LANG_CHT = 61217;
-constexpr UINT ID_LANG_JAP = 61218;
+#define ID_LANG_ENG 61215
+#define ID_LANG_CHS 61216
+#define ID_LANG_CHT 61217
+#define ID_LANG_JAP 61218

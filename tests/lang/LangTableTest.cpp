@@ -1,4 +1,6 @@
 #include "lang/LangTable.h"
+// After the language table on purpose: both define the language commands.
+#include "res/Resource.h"
 
 #include "framework/core/FileStatus.h"
 #include "framework/core/ModuleFile.h"
@@ -21,8 +23,7 @@ TEST(LangTable, Rows)
         EXPECT_EQ(g_langTable[i].nCmdID, rows[i].id) << i;
         EXPECT_EQ(std::u16string(g_langTable[i].szMenuKey), rows[i].key) << i;
     }
-    EXPECT_EQ(ID_LANG_ENG, 61215u);
-    EXPECT_EQ(ID_LANG_JAP, 61218u);
+    static_assert(ID_LANG_ENG == 61215 && ID_LANG_CHS == 61216 && ID_LANG_CHT == 61217 && ID_LANG_JAP == 61218);
     EXPECT_EQ(LANG_NONE, 99);
 }
 
