@@ -6,8 +6,23 @@
 #include "framework/ui/UserDefs.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 // A message box about to be shown: its text, caption and type (the icon already resolved).
 using AFX_MSGBOX_HOOK = std::function<int(const CString& strText, const CString& strCaption, UINT nType)>;
 void AfxSetMessageBoxHook(AFX_MSGBOX_HOOK hook);
 const AFX_MSGBOX_HOOK& AfxGetMessageBoxHook();
+
+// A file or folder picker about to be shown. Returns TRUE with the chosen path in strPath, or
+// FALSE for a cancel.
+struct AFX_PICKER_REQUEST {
+    BOOL bFolder;
+    CString strTitle;
+    // The file picker's filter entries: description, then pattern ("*.DQK").
+    std::vector<std::pair<CString, CString>> filters;
+    HWND hWndOwner;
+};
+using AFX_PICKER_HOOK = std::function<BOOL(const AFX_PICKER_REQUEST& request, CString& strPath)>;
+void AfxSetPickerHook(AFX_PICKER_HOOK hook);
+const AFX_PICKER_HOOK& AfxGetPickerHook();

@@ -15,6 +15,7 @@ struct HBITMAP__; using HBITMAP = HBITMAP__*;
 struct HGDIOBJ__; using HGDIOBJ = HGDIOBJ__*;
 struct HRGN__; using HRGN = HRGN__*;
 using HINSTANCE = void*;
+using INT_PTR = std::intptr_t;
 
 constexpr LPCWSTR MAKEINTRESOURCE(UINT id) { return reinterpret_cast<LPCWSTR>(std::uintptr_t(id)); }
 inline BOOL IS_INTRESOURCE(LPCWSTR p) { return (std::uintptr_t(p) >> 16) == 0; }
@@ -122,6 +123,7 @@ constexpr DWORD SS_SIMPLE = 0x000B;
 constexpr DWORD SS_LEFTNOWORDWRAP = 0x000C;
 constexpr DWORD SS_NOTIFY = 0x0100;
 constexpr DWORD SS_NOPREFIX = 0x0080;
+constexpr DWORD CBS_DROPDOWN = 0x0002;
 constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
 constexpr DWORD CBS_SORT = 0x0100;
 constexpr DWORD PBS_SMOOTH = 0x01;
@@ -145,6 +147,7 @@ constexpr int CN_COMMAND = 0;
 constexpr int CN_UPDATE_COMMAND_UI = -1;
 constexpr UINT BN_CLICKED = 0;
 constexpr UINT EN_CHANGE = 0x0300;
+constexpr int CB_ERR = -1;
 
 // Dialog and box results, standard command IDs
 constexpr int IDOK = 1;

@@ -1,0 +1,36 @@
+#include "framework/ui/CDialogUnits.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QString>
+
+namespace {
+int MulDiv(int n, int nNumerator, int nDenominator)
+{
+    long long v = (long long)n * nNumerator;
+    // Rounded to nearest, halves away from zero.
+    return int(v >= 0 ? (v + nDenominator / 2) / nDenominator : (v - nDenominator / 2) / nDenominator);
+}
+}
+
+CDialogUnits CDialogUnits::FromFont(const QFont& font)
+{
+    QFontMetrics fm(font);
+    int nWidth = fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    return CDialogUnits((nWidth / 26 + 1) / 2, fm.height());
+}
+
+int CDialogUnits::MapX(int x) const
+{
+    return MulDiv(x, m_nBaseX, 4);
+}
+
+int CDialogUnits::MapY(int y) const
+{
+    return MulDiv(y, m_nBaseY, 8);
+}
+
+CRect CDialogUnits::MapRect(int x, int y, int cx, int cy) const
+{
+    return CRect(MapX(x), MapY(y), MapX(x + cx), MapY(y + cy));
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Framework-internal: the Qt widgets behind the standard controls, and the controls of a dialog
+// template. A push button reports BN_CLICKED and an edit EN_CHANGE (also when its text is set) to
+// its parent window through WM_COMMAND, sent at once.
+
+#include "framework/ui/CWnd.h"
+#include "framework/ui/DialogTemplate.h"
+
+class CDialogUnits;
+class QWidget;
+
+// The widget for a control of window class pszClass with styles dwStyle: a QPushButton (a default
+// one for BS_DEFPUSHBUTTON), a QGroupBox for BS_GROUPBOX, a QLabel with plain text, a QLineEdit
+// (ES_READONLY; ES_NUMBER turns away typed non-digits but lets pasted text in), a QComboBox
+// holding pszItems (sorted for CBS_SORT, nothing selected), a QProgressBar; a plain QWidget for
+// any other class.
+QWidget* AfxCreateControlWidget(LPCWSTR pszClass, DWORD dwStyle, LPCWSTR pszItems, QWidget* pParent);
+
+// Creates one template control as a child window of pDialog, positioned in dialog units. No
+// object is attached to it: CWnd::FromHandle gives a temporary one until DDX_Control binds one.
+HWND AfxCreateDlgItem(const AFX_DLGITEM& item, const CDialogUnits& units, CWnd* pDialog);
