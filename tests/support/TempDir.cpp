@@ -60,8 +60,17 @@ void WritePatternFile(const std::string& path, uint64_t nSize, uint64_t nSeed)
 
 std::vector<unsigned char> ReadFile(const std::string& path)
 {
+    // One bulk read per piece: a byte-at-a-time read takes minutes on big files in sanitizer builds.
     std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    std::vector<unsigned char> bytes;
+    const size_t piece = 1 << 20;
+    while (in) {
+        size_t n = bytes.size();
+        bytes.resize(n + piece);
+        in.read(reinterpret_cast<char*>(bytes.data() + n), std::streamsize(piece));
+        bytes.resize(n + size_t(in.gcount()));
+    }
+    return bytes;
 }
 
 bool FileExists(const std::string& path)
