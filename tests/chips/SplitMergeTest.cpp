@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr size_t KiB64 = 65536;
-constexpr size_t MiB = 1048576;
 
 struct RoundTrip {
     const char* name;
@@ -39,7 +37,7 @@ TEST_P(SplitThenMerge, GivesTheSourceBack)
     WritePatternFile(source, c.nSourceSize, 7);
     const auto sourceBytes = ReadFile(source);
     // Leftovers of an earlier, bigger set: chip 1 is overwritten, a higher chip stays as it is.
-    const auto stale = PatternBytes(3 * MiB, 99);
+    const auto stale = PatternBytes(3 * kMiB, 99);
     WriteFile(ChipFile(base, 1), stale);
     const int nStaleChip = int(c.nChips) + 2;
     WriteFile(ChipFile(base, nStaleChip), stale);
@@ -55,7 +53,7 @@ TEST_P(SplitThenMerge, GivesTheSourceBack)
     EXPECT_EQ(split.ProgressCount(kSplitWorker), BlockTotal(c.nSourceSize));
 
     for (UINT i = 1; i <= c.nChips; ++i) {
-        const size_t nExpected = i < c.nChips ? MiB : c.nSourceSize - (c.nChips - 1) * MiB;
+        const size_t nExpected = i < c.nChips ? kMiB : c.nSourceSize - (c.nChips - 1) * kMiB;
         ASSERT_EQ(FileSize(ChipFile(base, int(i))), nExpected) << "chip " << i;
     }
     EXPECT_FALSE(FileExists(ChipFile(base, int(c.nChips) + 1)));
@@ -83,12 +81,12 @@ TEST_P(SplitThenMerge, GivesTheSourceBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, SplitThenMerge,
-    testing::Values(RoundTrip{"oneChip", MiB, 1, 0, StartBy::starter},
-                    RoundTrip{"chipPlus1", MiB + 1, 2, 0, StartBy::threadProc},
-                    RoundTrip{"exactChips", 3 * MiB, 3, 0, StartBy::starter},
-                    RoundTrip{"blocksNotChips", 40 * KiB64, 3, 2, StartBy::threadProc},
-                    RoundTrip{"shortLastBlock", 2 * MiB + 100000, 3, 0, StartBy::starter},
-                    RoundTrip{"hundredChosenByChip5", 100 * MiB, 100, 5, StartBy::starter}),
+    testing::Values(RoundTrip{"oneChip", kMiB, 1, 0, StartBy::starter},
+                    RoundTrip{"chipPlus1", kMiB + 1, 2, 0, StartBy::threadProc},
+                    RoundTrip{"exactChips", 3 * kMiB, 3, 0, StartBy::starter},
+                    RoundTrip{"blocksNotChips", 40 * kKiB64, 3, 2, StartBy::threadProc},
+                    RoundTrip{"shortLastBlock", 2 * kMiB + 100000, 3, 0, StartBy::starter},
+                    RoundTrip{"hundredChosenByChip5", 100 * kMiB, 100, 5, StartBy::starter}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SplitPlan {
@@ -130,10 +128,10 @@ TEST_P(SplitPlanned, FollowsTheInputs)
 
 INSTANTIATE_TEST_SUITE_P(
     Plans, SplitPlanned,
-    testing::Values(SplitPlan{"sourceShrunk", MiB + MiB / 2, 3, 16, {MiB, MiB / 2, 0}},
-                    SplitPlan{"sourceGrown", 3 * MiB, 2, 16, {MiB, MiB}},
+    testing::Values(SplitPlan{"sourceShrunk", kMiB + kMiB / 2, 3, 16, {kMiB, kMiB / 2, 0}},
+                    SplitPlan{"sourceGrown", 3 * kMiB, 2, 16, {kMiB, kMiB}},
                     SplitPlan{"emptySource", 0, 2, 16, {0, 0}},
-                    SplitPlan{"noBlocksPerChip", MiB, 3, 0, {0, 0, 0}}),
+                    SplitPlan{"noBlocksPerChip", kMiB, 3, 0, {0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MergeSet {
@@ -157,7 +155,7 @@ TEST_P(MergeReads, WhatTheChipsHold)
         WriteFile(ChipFile(base, int(i + 1)), chips.back());
     }
     const std::string output = dir.file("merged.bin");
-    WriteFile(output, PatternBytes(5 * MiB, 1));
+    WriteFile(output, PatternBytes(5 * kMiB, 1));
     SetMergeInputs(output, base, c.nTotal);
 
     RunRecord run = RunWorker(kMergeWorker);
@@ -172,10 +170,10 @@ TEST_P(MergeReads, WhatTheChipsHold)
 
 INSTANTIATE_TEST_SUITE_P(
     Sets, MergeReads,
-    testing::Values(MergeSet{"oddSizes", {2 * KiB64, 0, 100, KiB64 + 1}, 4},
-                    MergeSet{"chipsBeyondTheTotal", {KiB64, KiB64, KiB64}, 2},
-                    MergeSet{"shortFirstChip", {KiB64 / 2, 3 * KiB64}, 2},
-                    MergeSet{"noChips", {KiB64}, 0}),
+    testing::Values(MergeSet{"oddSizes", {2 * kKiB64, 0, 100, kKiB64 + 1}, 4},
+                    MergeSet{"chipsBeyondTheTotal", {kKiB64, kKiB64, kKiB64}, 2},
+                    MergeSet{"shortFirstChip", {kKiB64 / 2, 3 * kKiB64}, 2},
+                    MergeSet{"noChips", {kKiB64}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class MergeMissingChip : public testing::TestWithParam<int> {};
@@ -193,7 +191,7 @@ TEST_P(MergeMissingChip, StopsThere)
         if (i != nMissing) WriteFile(ChipFile(base, i), chips.back());
     }
     const std::string output = dir.file("merged.bin");
-    WriteFile(output, PatternBytes(MiB, 1));
+    WriteFile(output, PatternBytes(kMiB, 1));
     SetMergeInputs(output, base, 5);
 
     RunRecord run = RunWorker(kMergeWorker);

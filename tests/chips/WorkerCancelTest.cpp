@@ -14,11 +14,6 @@
 
 namespace {
 
-constexpr size_t KiB64 = 65536;
-constexpr size_t MiB = 1048576;
-// Three chips of 1 MiB, 1 MiB and 100000 bytes: 16 + 16 + 2 = 34 blocks.
-constexpr size_t kSourceSize = 2 * MiB + 100000;
-constexpr UINT kBlocks = 34;
 
 // Opens the FIFO for writing, which waits for its reader (the worker) and lets the reader's open
 // return, then writes bytes that a worker reading it would copy, and closes it.
@@ -68,10 +63,10 @@ TEST_P(SplitCancelAt, KeepsWhatWasWrittenAndNoHeader)
 
 INSTANTIATE_TEST_SUITE_P(
     Points, SplitCancelAt,
-    testing::Values(SplitCancel{"insideChip1", 5, {5 * KiB64}},
-                    SplitCancel{"betweenChips", 16, {MiB}},
-                    SplitCancel{"insideChip2", 20, {MiB, 4 * KiB64}},
-                    SplitCancel{"afterTheLastBlock", kBlocks, {MiB, MiB, 100000}}),
+    testing::Values(SplitCancel{"insideChip1", 5, {5 * kKiB64}},
+                    SplitCancel{"betweenChips", 16, {kMiB}},
+                    SplitCancel{"insideChip2", 20, {kMiB, 4 * kKiB64}},
+                    SplitCancel{"afterTheLastBlock", kSourceBlocks, {kMiB, kMiB, 100000}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class CancelAfterStart : public testing::TestWithParam<const WorkerKind*> {};
@@ -132,7 +127,7 @@ public:
         : base(dir.file("film.avi")), output(dir.file("merged.avi"))
     {
         const auto source = PatternBytes(kSourceSize, 6);
-        chips = {Slice(source, 0, MiB), Slice(source, MiB, MiB), Slice(source, 2 * MiB, 100000)};
+        chips = {Slice(source, 0, kMiB), Slice(source, kMiB, kMiB), Slice(source, 2 * kMiB, 100000)};
         for (int i = 1; i <= 3; ++i) {
             if (i == 2 && bFifoChip2) EXPECT_EQ(::mkfifo(ChipFile(base, 2).c_str(), 0600), 0);
             else WriteFile(ChipFile(base, i), chips[size_t(i - 1)]);
@@ -160,11 +155,11 @@ TEST_P(MergeCancelAt, KeepsEveryBlockWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Points, MergeCancelAt,
-    testing::Values(MergeCancel{"afterABlock", 5, 5 * KiB64},
-                    MergeCancel{"afterTheLastBlockOfChip1", 16, MiB},
-                    MergeCancel{"afterABlockOfChip2", 20, MiB + 4 * KiB64},
+    testing::Values(MergeCancel{"afterABlock", 5, 5 * kKiB64},
+                    MergeCancel{"afterTheLastBlockOfChip1", 16, kMiB},
+                    MergeCancel{"afterABlockOfChip2", 20, kMiB + 4 * kKiB64},
                     // The output is complete, yet the run reports the cancel.
-                    MergeCancel{"afterTheLastBlockOfTheLastChip", kBlocks, kSourceSize}),
+                    MergeCancel{"afterTheLastBlockOfTheLastChip", kSourceBlocks, kSourceSize}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A cancel that arrives while chip 2 is being opened: the chip is closed unread. Chip 2 is a FIFO,

@@ -13,10 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr size_t KiB64 = 65536;
-constexpr size_t MiB = 1048576;
-// Three chips of 1 MiB, 1 MiB and 100000 bytes.
-constexpr size_t kSourceSize = 2 * MiB + 100000;
 
 // One healthy job for either worker, read from in/ and written to out/: the split of a three-chip
 // source, or the merge of a three-chip set.
@@ -36,7 +32,7 @@ public:
             base = in + "/film.avi";
             input = ChipFile(base, 2);
             output = out + "/film.avi";
-            for (int i = 1; i <= 3; ++i) inputs[ChipFile(base, i)] = Slice(whole, size_t(i - 1) * MiB, MiB);
+            for (int i = 1; i <= 3; ++i) inputs[ChipFile(base, i)] = Slice(whole, size_t(i - 1) * kMiB, kMiB);
         }
         for (const auto& [path, bytes] : inputs) WriteFile(path, bytes);
     }
@@ -101,13 +97,13 @@ struct FaultCase {
 
 // Split faults hit the source or chip 2; merge faults hit chip 2 or the output.
 const FaultCase kFaults[] = {
-    {"inputMissing", Fault::inputMissing, TR_OPEN_FAILED, kNothing, TR_OPEN_FAILED, MiB, nullptr},
-    {"inputHeld", Fault::inputHeld, TR_OPEN_FAILED, kNothing, TR_OPEN_FAILED, MiB, nullptr},
-    {"inputIsFolder", Fault::inputIsFolder, TR_IO_FAILED, 0, TR_IO_FAILED, MiB, "Is a directory"},
-    {"inputReadError", Fault::inputReadError, TR_IO_FAILED, 2 * KiB64, TR_IO_FAILED, MiB + 2 * KiB64, "Input/output error"},
-    {"outputIsFolder", Fault::outputIsFolder, TR_IO_FAILED, MiB, TR_IO_FAILED, kNothing, "Is a directory"},
-    {"outputHeld", Fault::outputHeld, TR_IO_FAILED, MiB, TR_IO_FAILED, kNothing, "Resource temporarily unavailable"},
-    {"outputDiskFull", Fault::outputDiskFull, TR_IO_FAILED, MiB, TR_IO_FAILED, kNothing, "No space left on device"},
+    {"inputMissing", Fault::inputMissing, TR_OPEN_FAILED, kNothing, TR_OPEN_FAILED, kMiB, nullptr},
+    {"inputHeld", Fault::inputHeld, TR_OPEN_FAILED, kNothing, TR_OPEN_FAILED, kMiB, nullptr},
+    {"inputIsFolder", Fault::inputIsFolder, TR_IO_FAILED, 0, TR_IO_FAILED, kMiB, "Is a directory"},
+    {"inputReadError", Fault::inputReadError, TR_IO_FAILED, 2 * kKiB64, TR_IO_FAILED, kMiB + 2 * kKiB64, "Input/output error"},
+    {"outputIsFolder", Fault::outputIsFolder, TR_IO_FAILED, kMiB, TR_IO_FAILED, kNothing, "Is a directory"},
+    {"outputHeld", Fault::outputHeld, TR_IO_FAILED, kMiB, TR_IO_FAILED, kNothing, "Resource temporarily unavailable"},
+    {"outputDiskFull", Fault::outputDiskFull, TR_IO_FAILED, kMiB, TR_IO_FAILED, kNothing, "No space left on device"},
     {"outputOnSmallTmpfs", Fault::outputOnSmallTmpfs, TR_IO_FAILED, kSomePrefix, TR_IO_FAILED, kSomePrefix, "No space left on device"},
 };
 
@@ -191,7 +187,7 @@ TEST_P(WorkerFault, EndsInOrder)
         EXPECT_TRUE(produced == Slice(job.whole, 0, produced.size())) << "what was written is the start of the whole";
         if (nKept == kSomePrefix) {
             EXPECT_LT(produced.size(), job.whole.size());
-            EXPECT_LE(nProgress * KiB64, produced.size());
+            EXPECT_LE(nProgress * kKiB64, produced.size());
         } else {
             EXPECT_EQ(produced.size(), size_t(nKept));
             EXPECT_EQ(nProgress, BlockTotal(ULONGLONG(nKept)));
@@ -223,15 +219,18 @@ INSTANTIATE_TEST_SUITE_P(Faults, WorkerFault,
                              return std::string(std::get<0>(info.param)->pszName) + "_" + std::get<1>(info.param).name;
                          });
 
-class WorkerStart : public testing::TestWithParam<const WorkerKind*> {};
+// A healthy job for the worker under test.
+class WorkerStart : public testing::TestWithParam<const WorkerKind*> {
+protected:
+    void SetUp() override { job.SetInputs(); }
+    const WorkerKind& w = *GetParam();
+    TempDir dir;
+    CJob job{w, dir.file("in"), dir.file("out")};
+};
 
 // A thread that cannot be started leaves the state idle, so the dialog can still be closed.
 TEST_P(WorkerStart, FailureLeavesTheStateIdle)
 {
-    const WorkerKind& w = *GetParam();
-    TempDir dir;
-    CJob job(w, dir.file("in"), dir.file("out"));
-    job.SetInputs();
     CHeadlessTarget target;
     AfxFailNextThreadStarts(1);
     EXPECT_FALSE(w.pfnStart(target.GetSafeHwnd()));
@@ -244,11 +243,7 @@ TEST_P(WorkerStart, FailureLeavesTheStateIdle)
 // thread is started.
 TEST_P(WorkerStart, LeftOverCancelIsHarmless)
 {
-    const WorkerKind& w = *GetParam();
     for (StartBy start : {StartBy::starter, StartBy::threadProc}) {
-        TempDir dir;
-        CJob job(w, dir.file("in"), dir.file("out"));
-        job.SetInputs();
         w.pState->store(TS_CANCEL);
         RunRecord run = RunWorker(w, 0, start);
         ExpectOrderlyEnd(w, run, TR_FINISHED);
@@ -259,10 +254,6 @@ TEST_P(WorkerStart, LeftOverCancelIsHarmless)
 // Posts to a window that is gone fail and are ignored: the run still goes to its end.
 TEST_P(WorkerStart, RunsToItsEndWithoutAWindow)
 {
-    const WorkerKind& w = *GetParam();
-    TempDir dir;
-    CJob job(w, dir.file("in"), dir.file("out"));
-    job.SetInputs();
     CHeadlessTarget target;
     target.DestroyHandle();
     ASSERT_TRUE(w.pfnStart(target.GetSafeHwnd()));

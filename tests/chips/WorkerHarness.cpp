@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -213,12 +214,18 @@ ChildRunRecord RunWorkerWithReadError(const WorkerKind& w, const std::string& pa
     ::setenv("TARVEX_CHILD_B", PathFromBuffer(bSplit ? g_szComminuteFolder : g_szMergeChipBase).ToUtf8().c_str(), 1);
     ::setenv("TARVEX_CHILD_N1", std::to_string(bSplit ? g_nChipTotal : g_nMergeChipTotal).c_str(), 1);
     ::setenv("TARVEX_CHILD_N2", std::to_string(g_nBlocksPerChip).c_str(), 1);
+    // LeakSanitizer stops the process with ptrace at its exit, which fails under strace.
+    const char* pszAsan = std::getenv("ASAN_OPTIONS");
+    const std::optional<std::string> asanWas = pszAsan ? std::optional<std::string>(pszAsan) : std::nullopt;
+    ::setenv("ASAN_OPTIONS", ((asanWas ? *asanWas + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
     const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string cmd = "strace -f -qq -o /dev/null -e trace=read -e inject=read:error=EIO:when=" +
                             std::to_string(nRead) + " -P '" + path + "' '" + exe +
                             "' --gtest_filter=WorkerChild.DISABLED_Run --gtest_also_run_disabled_tests >/dev/null 2>&1";
     const int nStatus = Shell(cmd);
     ::unsetenv("TARVEX_CHILD_REPORT");
+    if (asanWas) ::setenv("ASAN_OPTIONS", asanWas->c_str(), 1);
+    else ::unsetenv("ASAN_OPTIONS");
 
     ChildRunRecord child;
     std::ifstream in(report);

@@ -16,6 +16,12 @@
 #include <string>
 #include <vector>
 
+constexpr size_t kKiB64 = 65536;
+constexpr size_t kMiB = 1048576;
+// The usual job: a source of three 1 MiB chips, the last one 100000 bytes; 16 + 16 + 2 blocks.
+constexpr size_t kSourceSize = 2 * kMiB + 100000;
+constexpr UINT kSourceBlocks = 34;
+
 // One of the two workers, with everything a test needs to run and watch it.
 struct WorkerKind {
     const char* pszName;
