@@ -1,7 +1,9 @@
 #include "framework/ui/CWnd.h"
 
+#include "framework/ui/CMenu.h"
 #include "framework/ui/CWndPeer.h"
 #include "framework/ui/IconImpl.h"
+#include "framework/ui/MenuImpl.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -491,4 +493,20 @@ HICON CWnd::GetIcon(BOOL bBigIcon) const
 {
     CWndPeer* p = GetPeer();
     return p ? (bBigIcon ? p->m_hIconBig : p->m_hIconSmall) : nullptr;
+}
+
+CMenu* CWnd::GetMenu() const
+{
+    CWndPeer* p = GetPeer();
+    return p ? CMenu::FromHandle(p->m_hMenu) : nullptr;
+}
+
+BOOL CWnd::SetMenu(CMenu* pMenu)
+{
+    return AfxSetWindowMenu(m_hWnd, pMenu ? pMenu->m_hMenu : nullptr);
+}
+
+void CWnd::DrawMenuBar()
+{
+    if (CWndPeer* p = GetPeer()) AfxRefreshMenuBar(p->m_hMenu);
 }

@@ -111,6 +111,11 @@ public:
     void SetIcon(HICON hIcon, BOOL bBigIcon);
     HICON GetIcon(BOOL bBigIcon) const;
 
+    // Menu bar: only a frame window has one. SetMenu does not destroy the menu it replaces.
+    CMenu* GetMenu() const;
+    BOOL SetMenu(CMenu* pMenu);
+    void DrawMenuBar();
+
     // Default handlers: each does the default handling of its message.
     int OnCreate(LPCREATESTRUCT) { return int(Default()); }
     void OnDestroy() { Default(); }

@@ -84,6 +84,7 @@ CWndPeer::CWndPeer(QWidget* pWidget, const CREATESTRUCT& cs, const AFX_WNDCLASS_
         }
     }
     if (cls.hCursor) pWidget->setCursor(cls.hCursor->cursor);
+    if (cls.hIcon) pWidget->setWindowIcon(cls.hIcon->icon);
 }
 
 CWndPeer::~CWndPeer()

@@ -50,6 +50,7 @@ public:
     HICON m_hIconBig = nullptr;
     HICON m_hIconSmall = nullptr;
     HFONT m_hFont = nullptr;
+    HMENU m_hMenu = nullptr;  // the menu bar (SetMenu)
 
     // Sends a message to the attached window with the current-message context set, so that
     // Default() inside the handler can run the Qt default handling of pEvent.

@@ -36,13 +36,17 @@ HCURSOR AfxTakeCursorSet(bool bClear)
 
 HICON CopyIcon(HICON hIcon)
 {
-    return hIcon ? new HICON__(*hIcon) : nullptr;
+    if (!hIcon) return nullptr;
+    auto* hCopy = new HICON__(*hIcon);
+    hCopy->bShared = false;
+    return hCopy;
 }
 
 BOOL DestroyIcon(HICON hIcon)
 {
     // Standard cursors are shared statics and are never destroyed; copies come from CopyIcon.
-    if (!hIcon || hIcon == LoadCursorW(nullptr, IDC_ARROW) || hIcon == LoadCursorW(nullptr, IDC_HAND)) return FALSE;
+    if (!hIcon || hIcon->bShared || hIcon == LoadCursorW(nullptr, IDC_ARROW) || hIcon == LoadCursorW(nullptr, IDC_HAND))
+        return FALSE;
     delete hIcon;
     return TRUE;
 }

@@ -10,4 +10,5 @@ struct HICON__ {
     QIcon icon;
     QCursor cursor;
     bool bCursor = false;
+    bool bShared = false;  // a resource icon, handed out to every caller: never destroyed
 };
