@@ -45,17 +45,18 @@ BOOL CFile::Open(LPCTSTR pszFileName, UINT nOpenFlags, CFileException* pError)
         SetError(pError, errno, m_strFileName);
         return FALSE;
     }
+    // Only a regular file is locked and has a length to cut. A device (a name linked to
+    // /dev/full) is shared by everyone and opened as O_TRUNC would open it; its own errors
+    // show on the first write.
+    struct stat st;
+    bool bRegular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     // Lock before truncating, so that a file held by someone else is refused, not emptied.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (bRegular && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int e = errno;
         ::close(fd);
         SetError(pError, e == EINTR ? EWOULDBLOCK : e, m_strFileName);
         return FALSE;
     }
-    // Only a regular file has a length to cut; a device (a name linked to /dev/full) is opened
-    // as O_TRUNC would open it, and its own errors show on the first write.
-    struct stat st;
-    bool bRegular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if ((nOpenFlags & modeCreate) && !(nOpenFlags & modeNoTruncate) && bRegular && ::ftruncate(fd, 0) != 0) {
         int e = errno;
         ::close(fd);

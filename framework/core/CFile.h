@@ -1,5 +1,5 @@
 #pragma once
-// A file opened for binary reading or writing. Every open takes an exclusive lock on the file,
+// A file opened for binary reading or writing. Every open of a regular file takes an exclusive lock,
 // so a second open of a file that is held open fails with a sharing violation.
 
 #include "framework/core/CFileException.h"
