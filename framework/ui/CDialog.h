@@ -21,6 +21,8 @@ public:
     virtual INT_PTR DoModal();
     // Ends the modal loop; DoModal then returns nResult.
     void EndDialog(int nResult);
+    // TRUE while DoModal runs and EndDialog has not been called.
+    virtual BOOL ContinueModal() { return m_bContinueModal; }
 
     // Moves the focus to a control as the dialog's keyboard handling does (an edit gets its text
     // selected).
