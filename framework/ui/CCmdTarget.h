@@ -5,6 +5,7 @@
 // search the class's own table in order, then its base class's, then give up. Each handler macro
 // below shows, in its comment, the signature its handler must have.
 
+#include "framework/ui/CRuntimeClass.h"
 #include "framework/ui/UserDefs.h"
 
 class CCmdTarget;
@@ -32,6 +33,10 @@ struct AFX_MSGMAP {
 
 class CCmdTarget {
 public:
+    static const CRuntimeClass classCCmdTarget;
+    virtual const CRuntimeClass* GetRuntimeClass() const { return &classCCmdTarget; }
+    BOOL IsKindOf(const CRuntimeClass* pClass) const { return GetRuntimeClass()->IsDerivedFrom(pClass); }
+
     virtual ~CCmdTarget() = default;
 
     // Routes a command: TRUE when a handler took it. With pHandlerInfo only asks whether one exists.

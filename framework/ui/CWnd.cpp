@@ -1,7 +1,9 @@
 #include "framework/ui/CWnd.h"
 
 #include "framework/ui/CMenu.h"
+#include "framework/ui/CFont.h"
 #include "framework/ui/CWndPeer.h"
+#include "framework/ui/GdiImpl.h"
 #include "framework/ui/IconImpl.h"
 #include "framework/ui/MenuImpl.h"
 
@@ -11,6 +13,8 @@
 #include <QGroupBox>
 #include <QWidget>
 #include <climits>
+
+IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
@@ -250,10 +254,33 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(hPrev);
     }
     case WM_GETFONT:
+        // A window that was given no font answers with a handle for its widget's own.
+        if (!p->m_hFont || p->m_hFont == p->m_hOwnFont) {
+            if (!p->m_hOwnFont) {
+                p->m_hOwnFont = AfxCreateFont(w->font());
+            } else if (HGDIOBJ__* f = AfxGdiObject(p->m_hOwnFont); f->font != w->font()) {
+                f->font = w->font();
+                AfxDescribeFont(f->font, f->lf);
+            }
+            p->m_hFont = p->m_hOwnFont;
+        }
         return reinterpret_cast<LRESULT>(p->m_hFont);
     case WM_SETFONT:
         p->m_hFont = reinterpret_cast<HFONT>(wParam);
+        if (AfxIsGdiObject(reinterpret_cast<HGDIOBJ>(p->m_hFont))) w->setFont(AfxGdiObject(p->m_hFont)->font);
         return 0;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+        // Message reflection: the control that asks may choose its own colours (CtlColor); a
+        // null brush leaves them to the default.
+        CWnd* pChild = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
+        return pChild ? pChild->SendMessage(WM_REFLECT_BASE + WM_CTLCOLOR, wParam, LPARAM(message - WM_CTLCOLORMSGBOX)) : 0;
+    }
     default:
         return 0;
     }
@@ -493,6 +520,11 @@ HICON CWnd::GetIcon(BOOL bBigIcon) const
 {
     CWndPeer* p = GetPeer();
     return p ? (bBigIcon ? p->m_hIconBig : p->m_hIconSmall) : nullptr;
+}
+
+CFont* CWnd::GetFont() const
+{
+    return CFont::FromHandle(reinterpret_cast<HFONT>(const_cast<CWnd*>(this)->SendMessage(WM_GETFONT)));
 }
 
 CMenu* CWnd::GetMenu() const

@@ -29,6 +29,7 @@ using LPCREATESTRUCT = CREATESTRUCT*;
 constexpr int CW_USEDEFAULT = int(0x80000000);
 
 class CWnd : public CCmdTarget {
+    DECLARE_DYNAMIC(CWnd)
 public:
     CWnd();
     ~CWnd() override;
@@ -110,6 +111,8 @@ public:
     static CWnd* GetFocus();
     void SetIcon(HICON hIcon, BOOL bBigIcon);
     HICON GetIcon(BOOL bBigIcon) const;
+    // The window's font (WM_GETFONT): the one it was given with WM_SETFONT, else its widget's.
+    CFont* GetFont() const;
 
     // Menu bar: only a frame window has one. SetMenu does not destroy the menu it replaces.
     CMenu* GetMenu() const;

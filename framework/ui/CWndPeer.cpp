@@ -2,6 +2,9 @@
 
 #include "framework/core/CFileException.h"
 #include "framework/ui/AfxMessageBox.h"
+#include "framework/ui/CDC.h"
+#include "framework/ui/CGdiObject.h"
+#include "framework/ui/GdiImpl.h"
 #include "framework/ui/CWinApp.h"
 #include "framework/ui/Cursor.h"
 #include "framework/ui/IconImpl.h"
@@ -14,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QStyle>
 #include <QWidget>
 
 namespace {
@@ -95,6 +100,7 @@ CWndPeer::~CWndPeer()
         m_hWnd = nullptr;
         DetachPermanent();
     }
+    DeleteObject(reinterpret_cast<HGDIOBJ>(m_hOwnFont));
 }
 
 CWndPeer* CWndPeer::FromHandle(HWND hWnd)
@@ -243,13 +249,47 @@ bool CWndPeer::HandleMouse(QEvent* pEvent, UINT message)
     return true;
 }
 
+// A text static whose colours are chosen in code paints as the system's does: it asks its parent
+// (WM_CTLCOLORSTATIC, which the parent's default reflects to the control's own CtlColor) and
+// draws its text with the DC so prepared. Without a handler, or with a null brush, the label
+// paints itself.
+bool CWndPeer::PaintStatic(QPaintEvent* pEvent)
+{
+    auto* pLabel = qobject_cast<QLabel*>(m_pWidget);
+    if (!pLabel || !pLabel->pixmap().isNull()) return false;
+    CWnd* pWnd = Wnd();
+    CWnd* pParent = pWnd->GetParent();
+    if (!pParent) return false;
+    if (!pWnd->FindMessageEntry(WM_REFLECT_BASE + WM_CTLCOLOR) && !pParent->FindMessageEntry(WM_CTLCOLORSTATIC))
+        return false;
+    CDC dc;
+    dc.Attach(AfxCreateWidgetDC(m_pWidget, pEvent->rect()));
+    HWND hWnd = m_hWnd;
+    auto hbr = reinterpret_cast<HBRUSH>(
+        pParent->SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(hWnd)));
+    if (!hbr || m_hWnd != hWnd) return false;
+    QPainter* pPainter = AfxPainterOf(dc.GetSafeHdc());
+    if (!pPainter) return true;
+    // A system colour brush fills the background; the hollow one leaves the parent's showing.
+    if (auto n = reinterpret_cast<std::uintptr_t>(hbr); n > 0 && n <= 64) {
+        COLORREF cr = GetSysColor(int(n - 1));
+        pPainter->fillRect(m_pWidget->rect(), QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)));
+    }
+    int nMargin = pLabel->margin();
+    QRect rc = pLabel->contentsRect().adjusted(nMargin, nMargin, -nMargin, -nMargin);
+    int nFlags = int(QStyle::visualAlignment(pLabel->layoutDirection(), pLabel->alignment()));
+    if (pLabel->wordWrap()) nFlags |= Qt::TextWordWrap;
+    AfxDrawText(dc.GetSafeHdc(), rc, nFlags, pLabel->text());
+    return true;
+}
+
 bool CWndPeer::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (!m_hWnd || pWatched != m_pWidget) return false;
     CWnd* pWnd = Wnd();
     switch (pEvent->type()) {
     case QEvent::Paint:
-        if (!pWnd->FindMessageEntry(WM_PAINT)) return false;
+        if (!pWnd->FindMessageEntry(WM_PAINT)) return PaintStatic(static_cast<QPaintEvent*>(pEvent));
         if (pWnd->FindMessageEntry(WM_ERASEBKGND)) Dispatch(WM_ERASEBKGND, 0, 0);
         Dispatch(WM_PAINT, 0, 0, pEvent, pWatched);
         return true;

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QEvent;
+class QPaintEvent;
 class QWidget;
 
 // The attributes a window takes from its registered class.
@@ -50,6 +51,7 @@ public:
     HICON m_hIconBig = nullptr;
     HICON m_hIconSmall = nullptr;
     HFONT m_hFont = nullptr;
+    HFONT m_hOwnFont = nullptr;  // made by WM_GETFONT for the widget's own font; ours to delete
     HMENU m_hMenu = nullptr;  // the menu bar (SetMenu)
 
     // Sends a message to the attached window with the current-message context set, so that
@@ -71,6 +73,7 @@ protected:
 
 private:
     bool HandleMouse(QEvent* pEvent, UINT message);
+    bool PaintStatic(QPaintEvent* pEvent);
     LRESULT HitTest(QEvent* pEvent);
 
     HWND m_hWnd = nullptr;

@@ -26,3 +26,19 @@ struct AFX_PICKER_REQUEST {
 using AFX_PICKER_HOOK = std::function<BOOL(const AFX_PICKER_REQUEST& request, CString& strPath)>;
 void AfxSetPickerHook(AFX_PICKER_HOOK hook);
 const AFX_PICKER_HOOK& AfxGetPickerHook();
+
+// A shell open about to be made (ShellExecuteW); returns what ShellExecuteW is to return.
+struct AFX_SHELL_REQUEST {
+    HWND hWnd;
+    CString strVerb;
+    CString strFile;
+    CString strParameters;
+    CString strDirectory;
+    int nShowCmd;
+};
+using AFX_SHELL_HOOK = std::function<HINSTANCE(const AFX_SHELL_REQUEST& request)>;
+void AfxSetShellHook(AFX_SHELL_HOOK hook);
+
+// A beep about to sound (MessageBeep), with its type.
+using AFX_BEEP_HOOK = std::function<void(UINT uType)>;
+void AfxSetBeepHook(AFX_BEEP_HOOK hook);
