@@ -1,8 +1,6 @@
 #pragma once
-// Command IDs of the four items of the language menu. The resource script's ID header defines
-// the same macros with the same values; identical definitions may meet in one source file.
+// Command IDs of the four items of the language menu. They are resource IDs, defined once in
+// the resource script's ID header (which also gives them their status-bar prompts); that header
+// holds nothing but macros, so the language layer may share it.
 
-#define ID_LANG_ENG 61215
-#define ID_LANG_CHS 61216
-#define ID_LANG_CHT 61217
-#define ID_LANG_JAP 61218
+#include "res/Resource.h"

@@ -1,5 +1,5 @@
 #include "lang/LangTable.h"
-// After the language table on purpose: both define the language commands.
+// The resource IDs the table must agree with.
 #include "res/Resource.h"
 
 #include "framework/core/FileStatus.h"

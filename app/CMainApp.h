@@ -1,0 +1,38 @@
+#pragma once
+// The application: one copy per user, the interface language and its texts, the main frame.
+
+#include "lang/CIniReader.h"
+
+#include "framework/ui/CWinApp.h"
+
+class CCmdUI;
+
+class CMainApp : public CWinApp {
+public:
+    CMainApp();
+    ~CMainApp() override;
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL InitInstance() override;
+
+    // Makes m_langReader read the language file at strPath; FALSE when it cannot be read.
+    BOOL LoadLanguageFile(const CString& strPath);
+    // Replaces the entries of the main window's menu bar with the language file's menu.
+    void RebuildMenu();
+    // Loads the language of row nIndex of g_langTable and applies it, or says it cannot.
+    void SwitchLanguage(int nIndex);
+    // Checks the item of the current language, unchecks the others.
+    void OnUpdateLanguage(int nIndex, CCmdUI* pCmdUI);
+
+    // Row of g_langTable of the loaded language, or LANG_NONE. Not set by the constructor: the
+    // one object has static storage, so it is 0 until start-up decides.
+    int m_nLanguage;
+    CIniReader m_langReader;
+
+protected:
+    void OnAppAbout();
+
+    DECLARE_MESSAGE_MAP()
+};
+
+extern CMainApp theApp;

@@ -1,0 +1,30 @@
+#pragma once
+// The main window: a menu bar, the title view as its client area, a status bar.
+
+#include "app/CTitleView.h"
+
+#include "framework/ui/CFrameWnd.h"
+#include "framework/ui/CStatusBar.h"
+
+class CMainFrame : public CFrameWnd {
+    DECLARE_DYNAMIC(CMainFrame)
+
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The view first, then the frame's own map and the application.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnSetFocus(CWnd* pOldWnd);
+    void OnFileComminute();
+    void OnFileMerge();
+
+    CStatusBar m_wndStatusBar;
+    CTitleView m_wndView;
+
+    DECLARE_MESSAGE_MAP()
+};
