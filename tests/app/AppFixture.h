@@ -58,10 +58,11 @@ inline std::u16string TaggedLangText(const std::u16string& code)
 
 class AppFixture : public ::testing::Test {
 protected:
+    // The build copies Lang/ beside every program, this one included.
     static std::string BuiltLangDir()
     {
-        const char* bin = std::getenv("TARVEX_BIN_DIR");
-        return std::string(bin ? bin : ".") + "/Lang";
+        if (const char* bin = std::getenv("TARVEX_BIN_DIR")) return std::string(bin) + "/Lang";
+        return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/Lang";
     }
 
     void SetUp() override
