@@ -124,9 +124,12 @@ TEST_F(StaticLink, IsDrawnUnderlinedInBlue)
     EXPECT_EQ(PixelAt(img, 0, 0), CPaintedHost::kBackground);
     EXPECT_EQ(Examine(img, CPaintedHost::kBackground).nIn, img.width() * img.height() - t.nCount);
 
-    // The same text as a plain static has no blue in it.
+    // The same text as a plain static has no blue in it, and takes the same width: the link's
+    // font is the control's own, underlined.
     HWND h = MakeForeignControl<CStatic>(kAddress, WS_CHILD | WS_VISIBLE | SS_LEFT, CRect(10, 40, 250, 60), &m_host, 1031);
-    EXPECT_EQ(Examine(Shown(*CWnd::FromHandle(h)), kBlue).nIn, 0);
+    CTextPixels plain = Examine(Shown(*CWnd::FromHandle(h)), kBlue);
+    EXPECT_EQ(plain.nIn, 0);
+    EXPECT_NEAR(t.nRight - t.nLeft, plain.nRight - plain.nLeft, 1);
 }
 
 TEST_F(StaticLink, ShowsTheHandCursorFromTheFirstMove)
