@@ -1,5 +1,8 @@
 #include "app/CMainFrame.h"
 
+#include "dialogs/CComminuteDlg.h"
+#include "dialogs/CMergeDlg.h"
+
 #include "res/Resource.h"
 
 #include "framework/ui/WndClass.h"
@@ -58,6 +61,14 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-void CMainFrame::OnFileComminute() {}
+void CMainFrame::OnFileComminute()
+{
+    CComminuteDlg dlg;
+    dlg.DoModal();
+}
 
-void CMainFrame::OnFileMerge() {}
+void CMainFrame::OnFileMerge()
+{
+    CMergeDlg dlg;
+    dlg.DoModal();
+}

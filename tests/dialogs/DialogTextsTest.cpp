@@ -1,0 +1,100 @@
+// The dialogs' texts: the template's without a language file, the language file's with one, and
+// the double-click greetings on the dialogs' background.
+
+#include "DialogDriver.h"
+
+#include "dialogs/CComminuteDlg.h"
+#include "dialogs/CMergeDlg.h"
+#include "framework/ui/CDialogUnits.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TextsCase {
+    const char* name;
+    const char16_t* pszCode;  // null: no language file
+    int nIndex;
+    std::vector<std::pair<int, const char16_t*>> split;  // control (0: the caption), text
+    std::vector<std::pair<int, const char16_t*>> merge;
+    const char16_t* pszSplitGreeting;
+    const char16_t* pszMergeGreeting;
+};
+
+const TextsCase kCases[] = {
+    {"none", nullptr, 0,
+     {{0, u"File Comminute"}, {IDC_STATIC_SIZE_PROMPT, u"Files Size:"}, {IDC_STATIC_TOTAL_PROMPT, u"Files Total:"},
+      {IDC_GROUP_DESTINATION, u"Destination"}, {IDC_GROUP_SOURCE, u"Source"},
+      {IDC_STATIC_FOLDER_PROMPT, u"Saved into Folder:"}, {IDC_STATIC_SOURCE_PROMPT, u"Select Source File : "},
+      {IDOK, u"Comminute"}, {IDCANCEL, u"Close"}, {IDC_BROWSE_SOURCE, u"..."}},
+     {{0, u"File Merge"}, {IDC_GROUP_MERGE_DESTINATION, u"Destination"}, {IDC_GROUP_MERGE_SOURCE, u"Source"},
+      {IDC_STATIC_HEADER_PROMPT, u"Select Header Chip File(.DQK):"}, {IDC_STATIC_MERGE_FOLDER_PROMPT, u"Saved into Folder:"},
+      {IDC_STATIC_NAME_PROMPT, u"File Name:"}, {IDC_STATIC_CHIP_TOTAL_PROMPT, u"Chip Total:"}, {IDOK, u"Merge"},
+      {IDCANCEL, u"Close"}},
+     u"To split big file into several chip ones.", u"Unite all chip files into a big one."},
+    {"ENG", u"ENG", 0,
+     {{0, u"Split File"}, {IDC_STATIC_SIZE_PROMPT, u"Chip size:"}, {IDC_STATIC_TOTAL_PROMPT, u"Chip count:"},
+      {IDC_STATIC_SOURCE_PROMPT, u"Select the file to split:"}, {IDOK, u"Split"}, {IDCANCEL, u"Close"}},
+     {{0, u"Merge Files"}, {IDC_STATIC_HEADER_PROMPT, u"Select the header chip (.DQK):"},
+      {IDC_STATIC_NAME_PROMPT, u"File name:"}, {IDC_STATIC_CHIP_TOTAL_PROMPT, u"Chip count:"}, {IDOK, u"Merge"}},
+     u"Cut a big file into several smaller chip files.", u"Join all the chip files back into one big file."},
+    {"CHS", u"CHS", 1,
+     {{0, u"分割文件"}, {IDC_GROUP_DESTINATION, u"保存位置"}, {IDC_STATIC_FOLDER_PROMPT, u"保存到文件夹:"},
+      {IDOK, u"分割"}, {IDCANCEL, u"关闭"}},
+     {{0, u"合并文件"}, {IDC_GROUP_MERGE_SOURCE, u"源文件"}, {IDC_STATIC_HEADER_PROMPT, u"选择索引文件(.DQK):"},
+      {IDOK, u"合并"}, {IDCANCEL, u"关闭"}},
+     u"把一个大文件分割成若干个小的分块文件。", u"把所有分块文件合并成一个大文件。"},
+};
+
+class DialogTexts : public ::testing::TestWithParam<TextsCase> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().pszCode) UseLanguage(GetParam().pszCode, GetParam().nIndex);
+        else UseNoLanguage();
+    }
+    void TearDown() override { UseNoLanguage(); }
+
+    // Checks the texts, then double-clicks the background (in the dialog's top-left margin, and
+    // on a group box, which lets the mouse through) and checks the greeting.
+    void Check(CDialog& dlg, const std::vector<std::pair<int, const char16_t*>>& texts, const char16_t* pszGreeting,
+               int nGroup)
+    {
+        RunModal(dlg, [&] {
+            for (const auto& [nID, pszText] : texts) {
+                CString strText = nID ? TextOf(dlg, nID) : dlg.GetWindowText();
+                EXPECT_EQ(strText, CString(pszText)) << nID;
+            }
+            const CDialogUnits units = CDialogUnits::FromFont(dlg.GetPeerWidget()->font());
+            DoubleClick(dlg.GetPeerWidget(), QPoint(units.MapX(3), units.MapY(3)));
+            DoubleClick(Control(dlg, nGroup), QPoint(units.MapX(60), units.MapY(90)));
+            // A double-click on a control is the control's.
+            DoubleClick(Control(dlg, IDC_EDIT_FOLDER), QPoint(3, 3));
+            Click(dlg, IDCANCEL);
+        });
+        ASSERT_EQ(Texts(m_boxes), (std::vector<CString>{pszGreeting, pszGreeting}));
+        EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONEXCLAMATION);
+        EXPECT_EQ(m_boxes.Boxes()[0].nButtons, MB_OK);
+    }
+
+    CMessageBoxResponder m_boxes;
+};
+
+TEST_P(DialogTexts, SplitDialog)
+{
+    CComminuteDlg dlg;
+    Check(dlg, GetParam().split, GetParam().pszSplitGreeting, IDC_GROUP_SOURCE);
+}
+
+TEST_P(DialogTexts, MergeDialog)
+{
+    CMergeDlg dlg;
+    Check(dlg, GetParam().merge, GetParam().pszMergeGreeting, IDC_GROUP_MERGE_DESTINATION);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DialogTexts, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
