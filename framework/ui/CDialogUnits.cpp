@@ -16,13 +16,13 @@ int MulDiv(int n, int nNumerator, int nDenominator)
 CDialogUnits CDialogUnits::FromFont(const QFont& font)
 {
     QFontMetrics fm(font);
-    int nWidth = fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
-    return CDialogUnits((nWidth / 26 + 1) / 2, fm.height());
+    return CDialogUnits(fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")), 52,
+                        fm.height());
 }
 
 int CDialogUnits::MapX(int x) const
 {
-    return MulDiv(x, m_nBaseX, 4);
+    return MulDiv(x, m_nCharsWidth, 4 * m_nChars);
 }
 
 int CDialogUnits::MapY(int y) const

@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -127,8 +128,10 @@ TEST(CDialogTemplate, ControlsAreTheTemplatesKindsInDialogUnitsAndTabOrder)
     CTestDlg dlg;
     RunModal(dlg, [&] {
         const CDialogUnits units = CDialogUnits::FromFont(QApplication::font());
-        ASSERT_GT(units.BaseX(), 3);
-        ASSERT_GT(units.BaseY(), 8);
+        // A quarter of an average letter, an eighth of a line.
+        QFontMetrics fm(QApplication::font());
+        EXPECT_NEAR(units.MapX(400), fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) * 100 / 52, 1);
+        EXPECT_EQ(units.MapY(800), fm.height() * 100);
         EXPECT_EQ(dlg.GetPeerWidget()->size(), QSize(units.MapX(180), units.MapY(100)));
         EXPECT_EQ(dlg.GetWindowText(), CString(u"Test dialog"));
 
