@@ -1,7 +1,7 @@
 #include "framework/ui/CWnd.h"
 
-#include "framework/ui/CMenu.h"
 #include "framework/ui/CFont.h"
+#include "framework/ui/CMenu.h"
 #include "framework/ui/CWndPeer.h"
 #include "framework/ui/GdiImpl.h"
 #include "framework/ui/IconImpl.h"
