@@ -572,6 +572,88 @@ std::string MemoryTable(const std::vector<MemoryRow>& rows, std::vector<Target>&
 }
 
 // ---------------------------------------------------------------------------------------------
+// The user interface under load: the whole dialog against the worker alone
+
+struct UiCase {
+    bool bRan = false;
+    uint64_t nSize = 0;
+    unsigned nChips = 0;
+    std::vector<Series> series;  // worker, dialog
+};
+
+UiCase RunUiCase(Harness& h, const Programs& prog, const Medium& m, uint64_t nSize)
+{
+    UiCase u;
+    u.nSize = nSize;
+    if (::access(prog.strDialog.c_str(), X_OK) != 0) return u;
+    const Options& o = h.opt;
+    uint64_t nChipBytes = uint64_t(o.nChipMiB) * MiB;
+    u.nChips = ChipsFor(nSize, nChipBytes);
+    std::string name = "dialog-" + std::to_string(nSize / MiB) + "M.bin";
+    std::string source = m.strDir + "/" + name;
+    std::string outDir = m.strDir + "/out";
+    std::string base = outDir + "/" + name;
+    if (!MakeSourceFile(source, nSize)) {
+        h.bFailed = true;
+        h.failures.push_back("could not make " + source);
+        return u;
+    }
+    auto verify = [&](bool bFull, std::string& why) {
+        return ChipsMatchSource(source, base, u.nChips, nChipBytes, true, bFull, why);
+    };
+    ChildOptions quiet;
+    quiet.bQuietStderr = true;  // Qt's notes about the offscreen platform
+    quiet.environment = {"QT_QPA_PLATFORM=offscreen"};
+    std::vector<Contender> cs{
+        {"worker", [&] { return RunChild({prog.strWorker, "split", source, outDir, std::to_string(o.nChipMiB)}); },
+         verify, true},
+        {"dialog",
+         [&] { return RunChild({prog.strDialog, "split", source, outDir, std::to_string(o.nChipMiB)}, quiet); },
+         verify, true},
+    };
+    u.series = h.Alternate("dialog " + SizeText(nSize) + " " + m.strName, m, cs, [&] { EmptyFolder(outDir); });
+    u.bRan = true;
+    EmptyFolder(outDir);
+    RemoveFile(source);
+    return u;
+}
+
+std::string UiTable(const UiCase& u, std::vector<Target>& targets)
+{
+    std::ostringstream t;
+    const Series& w = u.series[0];
+    const Series& d = u.series[1];
+    if (!w.Ok() || !d.Ok()) {
+        targets.push_back({"whole dialog run vs worker alone (≥ 0.95)", "failed", false});
+        return "The dialog run failed.\n";
+    }
+    double r = w.MedianCopy() / d.MedianCopy();
+    std::vector<double> paired = PairedRatios(Copies(w), Copies(d));
+    auto range = std::minmax_element(paired.begin(), paired.end());
+    double nQueue = d.MaxValue("max_queue");
+    double nPaints = d.MaxValue("paints");
+    double nWidth = d.MedianValue("bar_width");
+    double dUiCpu = Median(CpuTimes(d)) - Median(CpuTimes(w));
+    double nSleeps = d.MedianValue("ui_sleeps");
+    uint64_t nBlocks = (u.nSize + BLOCK - 1) / BLOCK;
+    t << "| Size | Chips | Progress messages | Worker alone | Dialog run | Dialog/worker | Median of paired | Paired "
+         "range | Most messages waiting | Bar repaints | Bar width | UI thread wake-ups | Extra CPU time of the dialog process |\n";
+    t << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+    t << "| " << SizeText(u.nSize) << " | " << u.nChips << " | " << nBlocks << " | " << Fmt("%.3f s", w.MedianCopy())
+      << " (" << Throughput(u.nSize, w.MedianCopy()) << " MiB/s) | " << Fmt("%.3f s", d.MedianCopy()) << " ("
+      << Throughput(u.nSize, d.MedianCopy()) << " MiB/s) | " << Ratio(r) << " | " << Ratio(Median(paired)) << " | "
+      << Ratio(*range.first) << "–" << Ratio(*range.second) << " | " << Fmt("%.0f", nQueue) << " | "
+      << Fmt("%.0f", nPaints) << " | " << Fmt("%.0f", nWidth) << " px | " << Fmt("%.0f", nSleeps) << " | "
+      << Fmt("%.3f s", dUiCpu) << " |\n";
+    targets.push_back({"whole dialog run vs worker alone, tmpfs, " + SizeText(u.nSize) + " (≥ 0.95)", Ratio(r), r >= 0.95});
+    targets.push_back({"most progress messages waiting in the queue during a dialog run (a few thousand at most: ≤ 4096)",
+                       Fmt("%.0f", nQueue), nQueue <= 4096});
+    targets.push_back({"bar repaints per run at most once per pixel of width (≤ width + 1: filled widths 0 to width)",
+                       Fmt("%.0f", nPaints) + " for " + Fmt("%.0f", nWidth) + " px", nPaints <= nWidth + 1});
+    return t.str();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Evidence: what each contender asks of the kernel
 
 struct SyscallCounts {
@@ -606,6 +688,73 @@ SyscallCounts StraceCount(const std::vector<std::string>& argv, const std::strin
     RemoveFile(out);
     sc.bOk = true;
     return sc;
+}
+
+// Instructions that the program itself executes per block (user space; the kernel's copy is not
+// counted), from callgrind runs at two sizes so that start-up and per-chip costs cancel out.
+std::string InstructionsPerBlock(Harness& h, const Programs& prog, const Medium& m)
+{
+    if (::access("/usr/bin/valgrind", X_OK) != 0) return "valgrind is not installed: no instruction counts.\n";
+    uint64_t nSmall = h.opt.bSmoke ? 2 * MiB : 16 * MiB;
+    uint64_t nLarge = h.opt.bSmoke ? 4 * MiB : 64 * MiB;
+    unsigned nChipMiB = h.opt.bSmoke ? 1 : 8;
+    std::string outDir = m.strDir + "/out";
+    std::string chipDir = m.strDir + "/chips";
+    std::string log = m.strDir + "/callgrind.log";
+    auto collected = [&](std::vector<std::string> argv) -> double {
+        std::vector<std::string> a{"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", "--log-file=" + log};
+        a.insert(a.end(), argv.begin(), argv.end());
+        ChildOptions co;
+        co.strStdoutFile = "/dev/null";
+        if (!RunChild(a, co).Ok()) return NAN;
+        std::ifstream in(log);
+        std::string line;
+        double n = NAN;
+        while (std::getline(in, line)) {
+            auto at = line.find("Collected :");
+            if (at != std::string::npos) n = std::atof(line.c_str() + at + 11);
+        }
+        RemoveFile(log);
+        return n;
+    };
+    struct Counts {
+        double dWorkerSplit, dBareSplit, dWorkerMerge, dBareMerge;
+    };
+    auto measure = [&](uint64_t nSize) -> Counts {
+        std::string name = "count.bin";
+        std::string source = m.strDir + "/" + name;
+        unsigned nChips = ChipsFor(nSize, uint64_t(nChipMiB) * MiB);
+        std::string chipBase = chipDir + "/" + name;
+        std::string output = outDir + "/" + name;
+        Counts c{NAN, NAN, NAN, NAN};
+        if (!MakeSourceFile(source, nSize)) return c;
+        EmptyFolder(outDir);
+        c.dWorkerSplit = collected({prog.strWorker, "split", source, outDir, std::to_string(nChipMiB)});
+        EmptyFolder(outDir);
+        c.dBareSplit = collected({prog.strBare, "split", source, outDir + "/" + name, std::to_string(nChips),
+                                  std::to_string(uint64_t(nChipMiB) * MiB / BLOCK)});
+        EmptyFolder(chipDir);
+        RunChild({prog.strWorker, "split", source, chipDir, std::to_string(nChipMiB)});
+        EmptyFolder(outDir);
+        c.dWorkerMerge = collected({prog.strWorker, "merge", chipBase, std::to_string(nChips), output});
+        EmptyFolder(outDir);
+        c.dBareMerge = collected({prog.strBare, "merge", chipBase, std::to_string(nChips), output});
+        EmptyFolder(outDir);
+        RemoveTree(chipDir);
+        RemoveFile(source);
+        return c;
+    };
+    Counts a = measure(nSmall), b = measure(nLarge);
+    double nBlocks = double(nLarge - nSmall) / BLOCK;
+    auto per = [&](double x, double y) { return std::isfinite(x) && std::isfinite(y) ? Fmt("%.0f", (y - x) / nBlocks) : std::string("n/a"); };
+    std::ostringstream t;
+    t << "Instructions executed in user space per 64 KiB block (callgrind, the difference between a "
+      << SizeText(nLarge) << " and a " << SizeText(nSmall) << " run, so start-up, dynamic linking and opens cancel "
+         "out; the kernel's copy is not counted by callgrind):\n\n"
+         "| | Worker | Bare loop |\n|---|---|---|\n"
+      << "| split | " << per(a.dWorkerSplit, b.dWorkerSplit) << " | " << per(a.dBareSplit, b.dBareSplit) << " |\n"
+      << "| merge | " << per(a.dWorkerMerge, b.dWorkerMerge) << " | " << per(a.dBareMerge, b.dBareMerge) << " |\n";
+    return t.str();
 }
 
 std::string EvidenceSection(Harness& h, const Programs& prog, const Medium& m, uint64_t nSize)
@@ -676,6 +825,8 @@ std::string EvidenceSection(Harness& h, const Programs& prog, const Medium& m, u
     EmptyFolder(outDir);
     RemoveTree(chipDir);
     RemoveFile(source);
+
+    t << "\n" << InstructionsPerBlock(h, prog, m);
 
     // The price of one progress message, next to the price of one block.
     ChildResult p = RunChild({prog.strWorker, "posts", "1000000"});
@@ -838,6 +989,9 @@ int main(int argc, char** argv)
     if (Wanted(o, "memory"))
         for (uint64_t n : o.memorySizes) memory.push_back(MeasureMemory(h, prog, tmpfs, n, cases));
 
+    UiCase ui;
+    if (Wanted(o, "ui")) ui = RunUiCase(h, prog, tmpfs, o.nUiSize);
+
     std::string evidence;
     if (Wanted(o, "evidence") && o.bEvidence) evidence = EvidenceSection(h, prog, tmpfs, std::min<uint64_t>(256 * MiB, o.sizes.front()));
 
@@ -895,6 +1049,19 @@ int main(int argc, char** argv)
         report << "## Peak memory\n\nPeak resident set (ru_maxrss from wait4) of each child process, largest over "
                   "its runs, tmpfs; the worker figure includes the program's libraries (Qt Core).\n\n";
         report << MemoryTable(memory, targets) << "\n";
+    }
+    if (ui.bRan) {
+        report << "## The dialog under load\n\nA whole split through the real \"File Comminute\" dialog on the "
+                  "offscreen platform (pickers answered by script, Comminute clicked, the finish box answered), "
+                  "timed from the click to the finish box, against the worker alone on the same file in the same "
+                  "rounds. *Most messages waiting* counts posted messages not yet handled (the framework's "
+                  "posted-message counter, its peak over the run, largest over the runs); *bar repaints* are the "
+                  "paint events of the progress bar's widget during a run (largest over the runs). *UI thread "
+                  "wake-ups* are the user-interface thread's voluntary context switches during the run (median): "
+                  "each time it slept, the next post had to wake it. The extra CPU "
+                  "time is the dialog process's user + system time minus the worker process's (medians): the "
+                  "user interface's share.\n\n";
+        report << UiTable(ui, targets) << "\n";
     }
     if (!evidence.empty()) report << "## Where the time goes\n\n" << evidence << "\n";
 

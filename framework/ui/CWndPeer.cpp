@@ -8,6 +8,7 @@
 #include "framework/ui/CWinApp.h"
 #include "framework/ui/Cursor.h"
 #include "framework/ui/IconImpl.h"
+#include "framework/ui/PostedMessageCount.h"
 #include "framework/ui/SysColor.h"
 
 #include <QAbstractButton>
@@ -27,9 +28,14 @@ thread_local AFX_CURRENT_MSG* t_pCurrent = nullptr;
 
 const QEvent::Type kPostedMessageEvent = QEvent::Type(QEvent::User + 0x411);
 
+// Counted from its posting until Qt deletes it, after it was handled or with its receiver.
 class CPostedMessageEvent : public QEvent {
 public:
-    CPostedMessageEvent(UINT m, WPARAM w, LPARAM l) : QEvent(kPostedMessageEvent), message(m), wParam(w), lParam(l) {}
+    CPostedMessageEvent(UINT m, WPARAM w, LPARAM l) : QEvent(kPostedMessageEvent), message(m), wParam(w), lParam(l)
+    {
+        AfxNotePostedMessageQueued();
+    }
+    ~CPostedMessageEvent() override { AfxNotePostedMessageGone(); }
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
