@@ -94,7 +94,7 @@ TEST_F(StartUp, WithoutALangFolderTheResourceTextsStayAndNothingIsSaid)
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
-TEST_F(StartUp, TheFrameGetsIcon128AsItsLargeIcon)
+TEST_F(StartUp, TheFrameHasIcon128AndPassesTheFocusToItsView)
 {
     InstallBuiltLangFiles();
     ASSERT_TRUE(Start());
@@ -102,6 +102,10 @@ TEST_F(StartUp, TheFrameGetsIcon128AsItsLargeIcon)
     ASSERT_NE(hIcon, nullptr);
     EXPECT_EQ(theApp.m_pMainWnd->GetIcon(TRUE), hIcon);
     EXPECT_FALSE(MainWidget()->windowIcon().isNull());
+
+    MainWidget()->activateWindow();
+    Pump();
+    EXPECT_EQ(CWnd::GetFocus(), theApp.m_pMainWnd->GetDlgItem(AFX_IDW_PANE_FIRST));
 }
 
 TEST_F(StartUp, ExitClosesTheMainWindowAndEndsTheLoop)
