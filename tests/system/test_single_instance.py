@@ -154,6 +154,8 @@ def main(program):
         # After a normal exit (File, Exit) a new copy starts without a message.
         press(wait_for("the Exit item", lambda: find(pyatspi, first.pid, pyatspi.ROLE_MENU_ITEM, "Exit")))
         wait_for("the first copy to exit", lambda: first.poll() is not None)
+        if first.returncode != 0:
+            fail("the first copy ended with %d after Exit" % first.returncode)
         third = launch()
         frame_of(third)
         if MESSAGE in texts_of(pyatspi, third.pid):
