@@ -40,13 +40,6 @@ QFont DialogFont(const AFX_DLGTEMPLATE& tmpl)
     return QFont(face, tmpl.nPointSize);
 }
 
-CWnd* TopLevelOf(CWnd* pWnd)
-{
-    QWidget* w = pWnd ? pWnd->GetPeerWidget() : nullptr;
-    CWndPeer* p = w ? CWndPeer::FromWidget(w->window()) : nullptr;
-    return p ? p->Wnd() : nullptr;
-}
-
 void SetFocusTo(QWidget* w)
 {
     w->setFocus(Qt::OtherFocusReason);
@@ -120,7 +113,7 @@ INT_PTR CDialog::DoModal()
     const AFX_DLGTEMPLATE* pTemplate = AfxFindDialogTemplate(m_nIDTemplate);
     if (!pTemplate) return -1;
 
-    CWnd* pOwner = m_pParentWnd ? TopLevelOf(m_pParentWnd) : AfxGetMainWnd();
+    CWnd* pOwner = GetSafeOwner(m_pParentWnd);
     BOOL bEnableOwner = FALSE;
     if (pOwner && pOwner->GetSafeHwnd() && pOwner->IsWindowEnabled()) {
         pOwner->EnableWindow(FALSE);
@@ -148,6 +141,14 @@ INT_PTR CDialog::DoModal()
         DestroyWindow();
     }
     return m_nModalResult;
+}
+
+CWnd* CDialog::GetSafeOwner(CWnd* pParent)
+{
+    if (!pParent) return AfxGetMainWnd();
+    QWidget* w = pParent->GetPeerWidget();
+    CWndPeer* p = w ? CWndPeer::FromWidget(w->window()) : nullptr;
+    return p ? p->Wnd() : nullptr;
 }
 
 void CDialog::EndDialog(int nResult)
@@ -204,7 +205,7 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_NEXTDLGCTL: {
-        auto* pWidget = static_cast<CDialogWidget*>(GetPeerWidget());
+        auto* pWidget = dynamic_cast<CDialogWidget*>(GetPeerWidget());
         if (!pWidget) return 0;
         if (LOWORD(lParam)) {
             if (CWndPeer* p = CWndPeer::FromHandle(reinterpret_cast<HWND>(wParam))) SetFocusTo(p->Widget());

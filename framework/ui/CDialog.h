@@ -27,6 +27,10 @@ public:
     // Moves the focus to a control as the dialog's keyboard handling does (an edit gets its text
     // selected).
     void GotoDlgCtrl(CWnd* pWndCtrl);
+    // The window a modal window of pParent is owned by: pParent's top-level window, or the main
+    // window when there is no parent.
+    static CWnd* GetSafeOwner(CWnd* pParent);
+
     // Runs DoDataExchange; FALSE when an exchange failed.
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
@@ -48,7 +52,6 @@ protected:
 
     LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
 
-    UINT m_nIDHelp = 0;
     UINT m_nIDTemplate = 0;
     CWnd* m_pParentWnd = nullptr;
 

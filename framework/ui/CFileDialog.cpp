@@ -1,9 +1,7 @@
 #include "framework/ui/CFileDialog.h"
 
-#include "framework/ui/CWinApp.h"
 #include "framework/ui/CWndPeer.h"
 #include "framework/ui/PickerDialog.h"
-#include "framework/ui/TestHooks.h"
 
 #include <QFileDialog>
 #include <QStringList>
@@ -33,13 +31,6 @@ QString QtFilter(const std::pair<CString, CString>& entry)
     return AfxToQString(entry.first) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-CWnd* TopLevelOf(CWnd* pWnd)
-{
-    QWidget* w = pWnd ? pWnd->GetPeerWidget() : nullptr;
-    CWndPeer* p = w ? CWndPeer::FromWidget(w->window()) : nullptr;
-    return p ? p->Wnd() : nullptr;
-}
-
 }  // namespace
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
@@ -60,42 +51,30 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
 INT_PTR CFileDialog::DoModal()
 {
     if (!m_ofn.hwndOwner) {
-        CWnd* pOwner = m_pParentWnd ? TopLevelOf(m_pParentWnd) : AfxGetMainWnd();
+        CWnd* pOwner = GetSafeOwner(m_pParentWnd);
         m_ofn.hwndOwner = pOwner ? pOwner->GetSafeHwnd() : nullptr;
     }
-    auto filters = FilterEntries(m_ofn.lpstrFilter);
-    CString strTitle = m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle) : CString(m_bOpenFileDialog ? u"Open" : u"Save As");
-
-    if (const AFX_PICKER_HOOK& hook = AfxGetPickerHook()) {
-        CWnd* pOwner = CWnd::FromHandle(m_ofn.hwndOwner);
-        BOOL bEnableOwner = pOwner && pOwner->IsWindowEnabled();
-        if (bEnableOwner) pOwner->EnableWindow(FALSE);
-        CString strPath;
-        BOOL bChosen = hook(AFX_PICKER_REQUEST{FALSE, strTitle, filters, m_ofn.hwndOwner}, strPath);
-        if (bEnableOwner && (pOwner = CWnd::FromHandle(m_ofn.hwndOwner))) pOwner->EnableWindow(TRUE);
-        if (!bChosen) return IDCANCEL;
-        m_strPathName = strPath;
-        return IDOK;
-    }
-
-    QFileDialog dialog;
-    dialog.setWindowTitle(AfxToQString(strTitle));
-    dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode((m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, m_bOpenFileDialog || !(m_ofn.Flags & OFN_OVERWRITEPROMPT));
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    if (m_bOpenFileDialog) dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
-    if (m_ofn.lpstrDefExt) dialog.setDefaultSuffix(AfxToQString(m_ofn.lpstrDefExt));
-    QStringList qtFilters;
-    for (const auto& entry : filters) qtFilters << QtFilter(entry);
-    if (!qtFilters.isEmpty()) {
-        dialog.setNameFilters(qtFilters);
-        int i = int(m_ofn.nFilterIndex) - 1;
-        dialog.selectNameFilter(qtFilters[i >= 0 && i < qtFilters.size() ? i : 0]);
-    }
-    if (!m_strFileName.IsEmpty()) dialog.selectFile(AfxToQString(m_strFileName));
-
-    if (!AfxRunPickerDialog(dialog, m_ofn.hwndOwner) || dialog.selectedFiles().isEmpty()) return IDCANCEL;
-    m_strPathName = AfxFromQString(dialog.selectedFiles().first());
+    AFX_PICKER_REQUEST request{FALSE, m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle) : CString(m_bOpenFileDialog ? u"Open" : u"Save As"),
+                               FilterEntries(m_ofn.lpstrFilter), m_ofn.hwndOwner};
+    auto setup = [&](QFileDialog& dialog) {
+        dialog.setWindowTitle(AfxToQString(request.strTitle));
+        dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dialog.setFileMode((m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, m_bOpenFileDialog || !(m_ofn.Flags & OFN_OVERWRITEPROMPT));
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        if (m_bOpenFileDialog) dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
+        if (m_ofn.lpstrDefExt) dialog.setDefaultSuffix(AfxToQString(m_ofn.lpstrDefExt));
+        QStringList qtFilters;
+        for (const auto& entry : request.filters) qtFilters << QtFilter(entry);
+        if (!qtFilters.isEmpty()) {
+            dialog.setNameFilters(qtFilters);
+            int i = int(m_ofn.nFilterIndex) - 1;
+            dialog.selectNameFilter(qtFilters[i >= 0 && i < qtFilters.size() ? i : 0]);
+        }
+        if (!m_strFileName.IsEmpty()) dialog.selectFile(AfxToQString(m_strFileName));
+    };
+    CString strPath;
+    if (!AfxRunPicker(request, setup, strPath)) return IDCANCEL;
+    m_strPathName = strPath;
     return IDOK;
 }

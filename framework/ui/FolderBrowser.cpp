@@ -2,7 +2,6 @@
 
 #include "framework/ui/CWndPeer.h"
 #include "framework/ui/PickerDialog.h"
-#include "framework/ui/TestHooks.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -60,19 +59,15 @@ HRESULT SHGetMalloc(LPMALLOC* ppMalloc)
 LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* lpbi)
 {
     if (!lpbi) return nullptr;
-    CString strTitle(lpbi->lpszTitle);
+    AFX_PICKER_REQUEST request{TRUE, CString(lpbi->lpszTitle), {}, lpbi->hwndOwner};
     CString strPath;
-    if (const AFX_PICKER_HOOK& hook = AfxGetPickerHook()) {
-        if (!hook(AFX_PICKER_REQUEST{TRUE, strTitle, {}, lpbi->hwndOwner}, strPath)) return nullptr;
-    } else {
-        QFileDialog dialog;
-        dialog.setWindowTitle(AfxToQString(strTitle));
+    auto setup = [&](QFileDialog& dialog) {
+        dialog.setWindowTitle(AfxToQString(request.strTitle));
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setDirectory(lpbi->pidlRoot ? QString::fromUtf16(PathOf(lpbi->pidlRoot)) : QDir::homePath());
-        if (!AfxRunPickerDialog(dialog, lpbi->hwndOwner) || dialog.selectedFiles().isEmpty()) return nullptr;
-        strPath = AfxFromQString(dialog.selectedFiles().first());
-    }
+    };
+    if (!AfxRunPicker(request, setup, strPath)) return nullptr;
     SetDisplayName(lpbi->pszDisplayName, strPath);
     lpbi->iImage = 0;
     return MakeIDList(strPath);

@@ -1,11 +1,15 @@
 #pragma once
-// Framework-internal: runs a Qt file dialog as the pickers run. With an owner, the owner is
-// disabled while it runs and the picker stays above it. With none, every window stays usable while
-// the picker waits in its own loop.
+// Framework-internal: runs a picker. A test's hook answers it when one is installed; otherwise a
+// Qt file dialog, set up by the caller, is shown. With an owner, the owner is disabled while the
+// picker runs and the picker stays above it; with none, every window stays usable while the
+// picker waits in its own loop.
 
-#include "framework/ui/UserDefs.h"
+#include "framework/ui/TestHooks.h"
+
+#include <functional>
 
 class QFileDialog;
 
-// TRUE when the user accepted.
-BOOL AfxRunPickerDialog(QFileDialog& dialog, HWND hWndOwner);
+// TRUE with the chosen path in strPath; FALSE for a cancel.
+BOOL AfxRunPicker(const AFX_PICKER_REQUEST& request, const std::function<void(QFileDialog&)>& setup,
+                  CString& strPath);

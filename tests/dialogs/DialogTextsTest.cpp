@@ -3,9 +3,11 @@
 
 #include "DialogDriver.h"
 
+#include "app/CMainApp.h"
 #include "dialogs/CComminuteDlg.h"
 #include "dialogs/CMergeDlg.h"
 #include "framework/ui/CDialogUnits.h"
+#include "support/TempDir.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -92,6 +94,32 @@ TEST_P(DialogTexts, MergeDialog)
 {
     CMergeDlg dlg;
     Check(dlg, GetParam().merge, GetParam().pszMergeGreeting, IDC_GROUP_MERGE_DESTINATION);
+}
+
+// A language file that lacks a key empties that text; an empty greeting falls back to the default.
+TEST(DialogTextsMissing, MissingKeysGiveEmptyTextsAndEmptyGreetingsTheDefault)
+{
+    TempDir dir;
+    std::u16string text = u"\xFEFF[Doc Merge Dialog]\r\nDialog Title=Merge it\r\n[General Message]\r\n"
+                          u"Color Egg in Merge Dlg=\r\n";
+    std::vector<unsigned char> bytes;
+    for (char16_t u : text) bytes.insert(bytes.end(), {(unsigned char)(u & 0xFF), (unsigned char)(u >> 8)});
+    WriteFile(dir.file("XXX.lang"), bytes);
+    theApp.m_langReader = CIniReader();
+    ASSERT_TRUE(theApp.LoadLanguageFile(dir.cfile("XXX.lang")));
+    theApp.m_nLanguage = 0;
+
+    CMessageBoxResponder boxes;
+    CMergeDlg dlg;
+    RunModal(dlg, [&] {
+        EXPECT_EQ(dlg.GetWindowText(), CString(u"Merge it"));
+        EXPECT_TRUE(TextOf(dlg, IDOK).IsEmpty());
+        EXPECT_TRUE(TextOf(dlg, IDC_STATIC_NAME_PROMPT).IsEmpty());
+        DoubleClick(dlg.GetPeerWidget(), QPoint(2, 2));
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(Texts(boxes), std::vector<CString>{u"Unite all chip files into a big one."});
+    UseNoLanguage();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogTexts, ::testing::ValuesIn(kCases),

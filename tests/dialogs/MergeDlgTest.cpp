@@ -26,7 +26,7 @@ protected:
     void MakeSet(const std::vector<uint64_t>& sizes, const std::vector<unsigned char>& header)
     {
         for (size_t i = 0; i < sizes.size(); ++i) {
-            char name[32];
+            char name[64];
             std::snprintf(name, sizeof name, "chips/film.avi.D%02zu", i + 1);
             WritePatternFile(m_dir.file(name), sizes[i], i + 1);
         }
