@@ -118,11 +118,13 @@ void CComminuteDlg::OnOK()
         AfxMessageBox(IDP_TOO_MANY_CHIPS);
         return;
     }
-    if (!PathFitsBuffer(strSource)) {
+    // The worker's inputs are filled before anything shows, so that a path that does not fit is
+    // refused with nothing changed. No worker runs now: Comminute is disabled while one does.
+    if (!CopyToPathBuffer(g_szComminuteSource, strSource)) {
         RefusePath(strSource, IDC_EDIT_SOURCE);
         return;
     }
-    if (!PathFitsBuffer(strFolder)) {
+    if (!CopyToPathBuffer(g_szComminuteFolder, strFolder)) {
         RefusePath(strFolder, IDC_EDIT_FOLDER);
         return;
     }
@@ -141,9 +143,6 @@ void CComminuteDlg::OnOK()
     m_editChipSize.EnableWindow(FALSE);
     m_btnBrowseFolder.EnableWindow(FALSE);
     m_btnBrowseSource.EnableWindow(FALSE);
-
-    CopyToPathBuffer(g_szComminuteSource, strSource);
-    CopyToPathBuffer(g_szComminuteFolder, strFolder);
 
     if (!StartComminuteWorker(m_hWnd)) {
         AfxMessageBox(IDP_WORKER_NOT_STARTED, MB_ICONERROR);
