@@ -23,7 +23,7 @@ namespace {
 
 constexpr uint64_t kMiB = 1048576;
 // Enough to copy that a question asked at once finds the worker still running.
-constexpr int kChips = 48;
+constexpr int kChips = 64;
 constexpr uint64_t kChipSize = 2 * kMiB;
 
 // One of the two dialogs, with how to give it a run and what it says about it.
@@ -69,7 +69,7 @@ const DialogKind kSplit = {
     "out/big.bin.D02",
     [](const TempDir& dir) {
         return ReadFile(dir.file("out/big.bin.DQK")) == std::vector<unsigned char>{kChips, 0, 0, 0} &&
-               FileSize(dir.file("out/big.bin.D48")) == kChipSize;
+               FileSize(dir.file("out/big.bin.D64")) == kChipSize;
     },
 };
 
