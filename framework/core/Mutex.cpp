@@ -19,7 +19,13 @@ struct MutexObject {
 };
 
 std::mutex g_lock;
-std::set<MutexObject*> g_handles;
+
+// Open handles; never destroyed, as a handle left open is meant to last until the process ends.
+std::set<MutexObject*>& Handles()
+{
+    static auto* pHandles = new std::set<MutexObject*>;
+    return *pHandles;
+}
 
 // A folder for lock files is usable when it is a real folder of this user that nobody else may
 // write into.
@@ -94,7 +100,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL, LPCWSTR lpName)
     auto* pObject = new MutexObject{fd};
     {
         std::lock_guard guard(g_lock);
-        g_handles.insert(pObject);
+        Handles().insert(pObject);
     }
     SetLastError(dwError);
     return pObject;
@@ -105,7 +111,7 @@ BOOL CloseHandle(HANDLE hObject)
     auto* pObject = static_cast<MutexObject*>(hObject);
     {
         std::lock_guard guard(g_lock);
-        if (g_handles.erase(pObject) == 0) {
+        if (Handles().erase(pObject) == 0) {
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }

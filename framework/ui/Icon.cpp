@@ -17,10 +17,11 @@ struct RegisteredIcon {
 
 std::mutex g_lock;
 
+// Never destroyed: the icons are handed out for the whole run, and outlive the application.
 std::map<UINT, RegisteredIcon>& Icons()
 {
-    static std::map<UINT, RegisteredIcon> icons;
-    return icons;
+    static auto* pIcons = new std::map<UINT, RegisteredIcon>;
+    return *pIcons;
 }
 
 }  // namespace
