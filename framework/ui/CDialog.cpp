@@ -114,11 +114,10 @@ INT_PTR CDialog::DoModal()
     if (!pTemplate) return -1;
 
     CWnd* pOwner = GetSafeOwner(m_pParentWnd);
-    BOOL bEnableOwner = FALSE;
-    if (pOwner && pOwner->GetSafeHwnd() && pOwner->IsWindowEnabled()) {
-        pOwner->EnableWindow(FALSE);
-        bEnableOwner = TRUE;
-    }
+    // The owner is found again by its handle afterwards: it may have gone in the meantime.
+    const HWND hOwner = pOwner ? pOwner->GetSafeHwnd() : nullptr;
+    const BOOL bEnableOwner = hOwner && pOwner->IsWindowEnabled();
+    if (bEnableOwner) pOwner->EnableWindow(FALSE);
 
     m_nModalResult = -1;
     m_bContinueModal = TRUE;
@@ -135,7 +134,7 @@ INT_PTR CDialog::DoModal()
     m_bContinueModal = FALSE;
 
     // The owner comes back before the dialog goes, so that it is the window that gets activated.
-    if (bEnableOwner && pOwner->GetSafeHwnd()) pOwner->EnableWindow(TRUE);
+    if (CWnd* pOwnerNow = bEnableOwner ? CWnd::FromHandle(hOwner) : nullptr) pOwnerNow->EnableWindow(TRUE);
     if (m_hWnd) {
         GetPeerWidget()->hide();
         DestroyWindow();
