@@ -26,20 +26,9 @@ namespace {
 
 thread_local AFX_CURRENT_MSG* t_pCurrent = nullptr;
 
+// One of these is posted per message queued on a peer; it carries nothing, the peer's own queue
+// does, so that the hand-over between threads goes through a lock that every tool can see.
 const QEvent::Type kPostedMessageEvent = QEvent::Type(QEvent::User + 0x411);
-
-// Counted from its posting until Qt deletes it, after it was handled or with its receiver.
-class CPostedMessageEvent : public QEvent {
-public:
-    CPostedMessageEvent(UINT m, WPARAM w, LPARAM l) : QEvent(kPostedMessageEvent), message(m), wParam(w), lParam(l)
-    {
-        AfxNotePostedMessageQueued();
-    }
-    ~CPostedMessageEvent() override { AfxNotePostedMessageGone(); }
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
 
 UINT MouseFlags(const QMouseEvent* e)
 {
@@ -100,6 +89,11 @@ CWndPeer::CWndPeer(QWidget* pWidget, const CREATESTRUCT& cs, const AFX_WNDCLASS_
 
 CWndPeer::~CWndPeer()
 {
+    {
+        std::lock_guard guard(m_queueLock);
+        for (size_t i = 0; i < m_queue.size(); ++i) AfxNotePostedMessageGone();
+        m_queue.clear();
+    }
     // The widget is going away with us (Qt deletes child objects); end the window if nobody has.
     if (m_hWnd) {
         AfxUnregisterHandle(m_hWnd);
@@ -202,14 +196,27 @@ LRESULT CWndPeer::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, QEvent* p
 
 void CWndPeer::QueueMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    QCoreApplication::postEvent(this, new CPostedMessageEvent(message, wParam, lParam));
+    std::lock_guard guard(m_queueLock);
+    m_queue.push_back(CPostedMessage{message, wParam, lParam});
+    AfxNotePostedMessageQueued();
+    // Posted under the lock, so that wake-ups and messages are in the same order.
+    QCoreApplication::postEvent(this, new QEvent(kPostedMessageEvent));
 }
 
 bool CWndPeer::event(QEvent* pEvent)
 {
     if (pEvent->type() == kPostedMessageEvent) {
-        auto* pm = static_cast<CPostedMessageEvent*>(pEvent);
-        if (m_hWnd) Dispatch(pm->message, pm->wParam, pm->lParam);
+        // One message per wake-up: a handler that runs a nested loop (a message box) lets the
+        // messages behind it arrive meanwhile, in order.
+        CPostedMessage msg;
+        {
+            std::lock_guard guard(m_queueLock);
+            if (m_queue.empty()) return true;
+            msg = m_queue.front();
+            m_queue.pop_front();
+            AfxNotePostedMessageGone();
+        }
+        if (m_hWnd) Dispatch(msg.message, msg.wParam, msg.lParam);
         return true;
     }
     return QObject::event(pEvent);

@@ -3,13 +3,16 @@
 // handle, keeps the window's styles and text, turns the widget's Qt events into messages for the
 // attached CWnd, and delivers messages posted from other threads on the widget's thread.
 
+#include "framework/core/CHeadlessTarget.h"
 #include "framework/core/WindowHandle.h"
 #include "framework/ui/CWnd.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 class QEvent;
 class QPaintEvent;
@@ -80,6 +83,8 @@ private:
     QWidget* m_pWidget;
     CWnd* m_pPermanent = nullptr;
     std::unique_ptr<CWnd> m_pTemporary;
+    std::mutex m_queueLock;
+    std::deque<CPostedMessage> m_queue;  // posted, not yet handled
 };
 
 // The message being handled now on this thread, for Default() and CPaintDC.
