@@ -6,6 +6,7 @@
 #include "app/CMainApp.h"
 #include "lang/LangTable.h"
 #include "res/Resource.h"
+#include "support/Paths.h"
 #include "support/TempDir.h"
 
 #include "framework/core/ModuleFile.h"
@@ -61,8 +62,7 @@ protected:
     // The build copies Lang/ beside every program, this one included.
     static std::string BuiltLangDir()
     {
-        if (const char* bin = std::getenv("TARVEX_BIN_DIR")) return std::string(bin) + "/Lang";
-        return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/Lang";
+        return BinDir() + "/Lang";
     }
 
     void SetUp() override

@@ -1,4 +1,5 @@
 #include "LangTestSupport.h"
+#include "support/Paths.h"
 #include "support/TempDir.h"
 
 #include "lang/LangTable.h"
@@ -124,9 +125,7 @@ TEST_P(ShippedFile, BytesAreUtf16LeWithBomAndCrLf)
         EXPECT_NE(units[i], 0) << "NUL at unit " << i;
     }
     // The source copy is the one the build put beside the program.
-    if (const char* src = std::getenv("TARVEX_SOURCE_DIR")) {
-        EXPECT_EQ(ReadFile(std::string(src) + "/res/Lang/" + CString(Row().szCode).ToUtf8() + ".lang"), bytes);
-    }
+    EXPECT_EQ(ReadFile(SourceDir() + "/res/Lang/" + CString(Row().szCode).ToUtf8() + ".lang"), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, ShippedFile, ::testing::Range(0, LANG_COUNT),
