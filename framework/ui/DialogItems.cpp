@@ -2,6 +2,9 @@
 
 #include "framework/ui/CDialogUnits.h"
 #include "framework/ui/CWndPeer.h"
+#include "framework/ui/Icon.h"
+#include "framework/ui/IconImpl.h"
+#include "framework/ui/InstanceHandle.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,6 +16,9 @@
 #include <QSignalBlocker>
 
 namespace {
+
+// The size a dialog shows an icon at, whatever the size of its control.
+constexpr int kIconSize = 32;
 
 bool IsClass(LPCWSTR pszClass, LPCWSTR pszName)
 {
@@ -125,19 +131,32 @@ HWND AfxCreateDlgItem(const AFX_DLGITEM& item, const CDialogUnits& units, CWnd* 
     cs.lpszName = item.pszText;
     cs.hwndParent = pDialog->GetSafeHwnd();
     cs.hMenu = reinterpret_cast<HMENU>(std::uintptr_t(item.nID));
+    // An icon static names its icon resource where others have their text.
+    const bool bIcon = IsClass(item.pszClass, WC_STATIC) && (item.dwStyle & 0x1F) == SS_ICON;
+    if (bIcon) cs.lpszName = nullptr;
 
     QWidget* pWidget = AfxCreateControlWidget(item.pszClass, DWORD(cs.style), item.pszItems, pDialogWidget);
     auto* pPeer = new CWndPeer(pWidget, cs, AfxLookupWndClass(nullptr));
-    {
+    if (bIcon) {
+        if (HICON hIcon = LoadIconW(AfxGetInstanceHandle(), item.pszText))
+            static_cast<QLabel*>(pWidget)->setPixmap(hIcon->icon.pixmap(kIconSize, kIconSize));
+    } else {
         // A control says nothing of the text it is created with.
         QSignalBlocker quiet(pWidget);
         if (item.pszText) CWndPeer::SetWidgetText(pWidget, AfxToQString(item.pszText));
     }
+    // The thin sunken border of a static edge.
+    if (auto* pFrame = qobject_cast<QFrame*>(pWidget); pFrame && (item.dwExStyle & WS_EX_STATICEDGE)) {
+        pFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pFrame->setLineWidth(1);
+    }
     CRect rc = units.MapRect(item.x, item.y, item.cx, item.cy);
-    int nHeight = rc.Height();
+    int nWidth = rc.Width(), nHeight = rc.Height();
     // A combo box's height in the template is that of its dropped-down list.
     if (auto* pCombo = qobject_cast<QComboBox*>(pWidget)) nHeight = pCombo->sizeHint().height();
-    pWidget->setGeometry(rc.left, rc.top, rc.Width(), nHeight);
+    // An icon control takes the size of its icon.
+    if (bIcon) nWidth = nHeight = kIconSize;
+    pWidget->setGeometry(rc.left, rc.top, nWidth, nHeight);
     pWidget->setEnabled(!(cs.style & WS_DISABLED));
     pWidget->show();
     return pPeer->Handle();

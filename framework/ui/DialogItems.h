@@ -18,4 +18,7 @@ QWidget* AfxCreateControlWidget(LPCWSTR pszClass, DWORD dwStyle, LPCWSTR pszItem
 
 // Creates one template control as a child window of pDialog, positioned in dialog units. No
 // object is attached to it: CWnd::FromHandle gives a temporary one until DDX_Control binds one.
+// An SS_ICON static has MAKEINTRESOURCE of an icon resource as its text and shows that icon at
+// the standard icon size (the control takes that size); WS_EX_STATICEDGE gives a static a thin
+// sunken border.
 HWND AfxCreateDlgItem(const AFX_DLGITEM& item, const CDialogUnits& units, CWnd* pDialog);
