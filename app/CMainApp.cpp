@@ -1,5 +1,6 @@
 #include "app/CMainApp.h"
 
+#include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "lang/LangTable.h"
 #include "res/Resource.h"
@@ -158,4 +159,6 @@ void CMainApp::OnUpdateLanguage(int nIndex, CCmdUI* pCmdUI)
 
 void CMainApp::OnAppAbout()
 {
+    CAboutDlg aboutDlg;
+    aboutDlg.DoModal();
 }
