@@ -205,21 +205,21 @@ void CWndPeer::QueueMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 bool CWndPeer::event(QEvent* pEvent)
 {
-    if (pEvent->type() == kPostedMessageEvent) {
-        // One message per wake-up: a handler that runs a nested loop (a message box) lets the
-        // messages behind it arrive meanwhile, in order.
-        CPostedMessage msg;
-        {
-            std::lock_guard guard(m_queueLock);
-            if (m_queue.empty()) return true;
-            msg = m_queue.front();
-            m_queue.pop_front();
-            AfxNotePostedMessageGone();
-        }
-        if (m_hWnd) Dispatch(msg.message, msg.wParam, msg.lParam);
-        return true;
+    // The lock comes first: a wake-up was made on the posting thread, under this lock.
+    std::unique_lock guard(m_queueLock);
+    if (pEvent->type() != kPostedMessageEvent) {
+        guard.unlock();
+        return QObject::event(pEvent);
     }
-    return QObject::event(pEvent);
+    // One message per wake-up: a handler that runs a nested loop (a message box) lets the
+    // messages behind it arrive meanwhile, in order.
+    if (m_queue.empty()) return true;
+    CPostedMessage msg = m_queue.front();
+    m_queue.pop_front();
+    AfxNotePostedMessageGone();
+    guard.unlock();
+    if (m_hWnd) Dispatch(msg.message, msg.wParam, msg.lParam);
+    return true;
 }
 
 LRESULT CWndPeer::HitTest(QEvent* pEvent)

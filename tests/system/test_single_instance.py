@@ -127,7 +127,7 @@ def main(program):
     procs = []
 
     def launch():
-        p = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        p = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=None)
         procs.append(p)
         return p
 
