@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QTimer>
 
 #include <chrono>
@@ -174,6 +173,11 @@ struct ParagraphCase {
     std::u16string expected;  // empty: the template's paragraph
 };
 
+void PrintTo(const ParagraphCase& c, std::ostream* os)
+{
+    *os << c.pszName;
+}
+
 class AboutParagraph : public AboutDlg, public ::testing::WithParamInterface<ParagraphCase> {};
 
 TEST_P(AboutParagraph, IsTheTemplatesOrTheLanguagesThreePiecesWithEmptyLinesBetween)
@@ -293,8 +297,10 @@ TEST_F(AboutDlg, TheTextsFitTheirControlsWithTheDesktopFontAndTheIconAndEdgeShow
         QImage icon = ShownAt(dlg, pIcon);
         EXPECT_GT(icon.width() * icon.height() - CountOf(icon, pDialog->palette().window().color().rgb()), 200);
 
-        // A sunken edge around the paragraph: dark above and left, light below and right.
+        // The template's paragraph fits whole, and has a sunken edge around it: dark above and
+        // left, light below and right.
         QWidget* pParagraph = Control(dlg, IDC_DESCRIPTION);
+        EXPECT_LE(pParagraph->heightForWidth(pParagraph->width()), pParagraph->height());
         QImage edge = ShownAt(dlg, pParagraph);
         const int nBackground = qGray(pDialog->palette().window().color().rgb());
         const int w = edge.width(), h = edge.height();
@@ -309,6 +315,11 @@ struct CloseCase {
     std::function<void(CAboutDlg&)> close;
     INT_PTR nResult;
 };
+
+void PrintTo(const CloseCase& c, std::ostream* os)
+{
+    *os << c.pszName;
+}
 
 class AboutClose : public AboutDlg, public ::testing::WithParamInterface<CloseCase> {};
 
