@@ -55,8 +55,8 @@ Close=Close
 Color Egg in Comminute Dlg=Cut a big file into several smaller chip files.
 Color Egg in Merge Dlg=Join all the chip files back into one big file.
 [About Dialog]
-AD Text=Tarvex cuts a big file into a numbered set of chip files and joins them back into an exact copy of the original.
-AD Text1=To split, choose File > Split File, then pick the file, a chip size and a folder. To merge, pick the .DQK header chip and a folder.
+AD Text=Tarvex cuts a big file into numbered chip files and joins them back into an exact copy.
+AD Text1=To split, choose File > Split File; to merge, choose File > Merge Files and pick the .DQK header chip.
 AD Text2=Keep all the chips of a set together. Thank you for using Tarvex!
 """,
     "CHS": """\
@@ -103,8 +103,8 @@ Close=关闭
 Color Egg in Comminute Dlg=把一个大文件分割成若干个小的分块文件。
 Color Egg in Merge Dlg=把所有分块文件合并成一个大文件。
 [About Dialog]
-AD Text=Tarvex 可以把一个大文件分割成一组带编号的分块文件，也可以把它们合并还原成与原文件完全相同的文件。
-AD Text1=分割：选择“文件 > 分割文件”，指定源文件、分块大小和保存文件夹。合并：选择 .DQK 索引文件和保存文件夹。
+AD Text=Tarvex 可以把大文件分割成多个分块文件，并能完整地合并还原。
+AD Text1=分割请选择“文件 > 分割文件”；合并请选择 .DQK 索引文件。
 AD Text2=请把同一组分块文件放在一起保存。感谢您使用 Tarvex！
 """,
     "CHT": """\
@@ -151,8 +151,8 @@ Close=關閉
 Color Egg in Comminute Dlg=將一個大檔案分割成數個較小的分割檔。
 Color Egg in Merge Dlg=將所有分割檔合併成一個大檔案。
 [About Dialog]
-AD Text=Tarvex 可將大檔案分割成一組編號的分割檔，也能將它們合併還原成與原始檔案完全相同的檔案。
-AD Text1=分割：選擇「檔案 > 分割檔案」，指定來源檔案、分割大小與儲存資料夾。合併：選擇 .DQK 索引檔與儲存資料夾。
+AD Text=Tarvex 可將大檔案分割成多個分割檔，並能完整地合併還原。
+AD Text1=分割請選擇「檔案 > 分割檔案」；合併請選擇 .DQK 索引檔。
 AD Text2=請將同一組分割檔放在一起保存。感謝您使用 Tarvex！
 """,
     "JAP": """\
@@ -199,9 +199,9 @@ Close=閉じる
 Color Egg in Comminute Dlg=大きなファイルを、いくつかの小さな分割ファイルに分けます。
 Color Egg in Merge Dlg=分割ファイルをすべてつなげて、1つの大きなファイルに戻します。
 [About Dialog]
-AD Text=Tarvex は、大きなファイルを番号付きの分割ファイルに分け、元のファイルとまったく同じ内容に結合し直すことができます。
-AD Text1=分割するには「ファイル」→「ファイルの分割」でファイル、サイズ、保存先を選びます。結合するには .DQK ファイルと保存先を選びます。
-AD Text2=同じセットの分割ファイルは、まとめて保管してください。Tarvex をご利用いただき、ありがとうございます。
+AD Text=Tarvex は大きなファイルを分割し、元どおりに結合するツールです。
+AD Text1=分割は「ファイルの分割」、結合は「ファイルの結合」で行います。
+AD Text2=分割ファイルはまとめて保管してください。ご利用ありがとうございます。
 """,
 }
 
