@@ -87,7 +87,12 @@ protected:
     // The application object as it was before its start: no frame, nothing read, index 0.
     void ResetApp()
     {
-        if (theApp.m_pMainWnd) theApp.m_pMainWnd->DestroyWindow();
+        // Taken from the app first: the end of its main window would end the application's
+        // loop, and every modal loop after it in this process.
+        if (CWnd* pFrame = theApp.m_pMainWnd) {
+            theApp.m_pMainWnd = nullptr;
+            pFrame->DestroyWindow();
+        }
         Pump();
         theApp.m_nLanguage = 0;
         theApp.m_langReader = CIniReader();
