@@ -1,0 +1,110 @@
+"""Shared pieces of the real-window tests: an X server of their own, the program's windows
+through the accessibility tree (AT-SPI), and waiting without measuring."""
+import os
+import subprocess
+import sys
+import time
+
+SKIP = 77
+WAIT = 60  # seconds; only a bound for things that must happen, never a measure
+
+
+def fail(text):
+    print("FAIL:", text, flush=True)
+    sys.exit(1)
+
+
+def wait_for(what, predicate):
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline:
+        result = predicate()
+        if result:
+            return result
+        time.sleep(0.1)
+    fail("timed out waiting for " + what)
+
+
+def start_xvfb():
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_fd, 16)
+        if not chunk:
+            fail("Xvfb did not start")
+        number += chunk
+    os.close(read_fd)
+    return xvfb, ":" + number.decode().strip()
+
+
+def walk(node, depth=0):
+    if node is None or depth > 30:
+        return
+    yield node
+    try:
+        count = node.childCount
+    except Exception:
+        return
+    for i in range(count):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
+        yield from walk(child, depth + 1)
+
+
+def application_of(pyatspi, pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        try:
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:
+            continue
+    return None
+
+
+def find(pyatspi, pid, role, name):
+    app = application_of(pyatspi, pid)
+    for node in walk(app):
+        try:
+            if node.getRole() == role and node.name == name:
+                return node
+        except Exception:
+            continue
+    return None
+
+
+def texts_of(pyatspi, pid):
+    found = []
+    for node in walk(application_of(pyatspi, pid)):
+        try:
+            found.append(node.name)
+            if node.getRole() == pyatspi.ROLE_LABEL:
+                text = node.queryText()
+                found.append(text.getText(0, text.characterCount))
+        except Exception:
+            continue
+    return found
+
+
+def press(node):
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i).lower() in ("press", "click", "activate", "toggle"):
+            action.doAction(i)
+            return
+    action.doAction(0)
+
+
+def run_in_own_session(script, argv, inner_flag):
+    """Re-runs the script on a D-Bus session of its own, where the accessibility bus starts."""
+    if os.environ.get(inner_flag) == "1":
+        return
+    env = dict(os.environ)
+    env[inner_flag] = "1"
+    os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, os.path.abspath(script)]
+               + [os.path.abspath(a) for a in argv], env)
