@@ -1,6 +1,7 @@
 """Shared pieces of the real-window tests: an X server of their own, the program's windows
 through the accessibility tree (AT-SPI), and waiting without measuring."""
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -100,11 +101,19 @@ def press(node):
     action.doAction(0)
 
 
-def run_in_own_session(script, argv, inner_flag):
-    """Re-runs the script on a D-Bus session of its own, where the accessibility bus starts."""
-    if os.environ.get(inner_flag) == "1":
-        return
-    env = dict(os.environ)
-    env[inner_flag] = "1"
-    os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, os.path.abspath(script)]
-               + [os.path.abspath(a) for a in argv], env)
+def script_main(script, doc, main):
+    """The command line of a real-window test: its one argument is the program to test. The test
+    runs on a D-Bus session of its own, where the accessibility bus starts; 77 means skipped."""
+    if len(sys.argv) != 2:
+        print(doc)
+        sys.exit(2)
+    if not shutil.which("Xvfb"):
+        print("SKIP: Xvfb is not installed (Debian package xvfb)")
+        sys.exit(SKIP)
+    inner_flag = "TARVEX_ATSPI_SESSION_" + os.path.basename(script).split(".")[0].upper()
+    if os.environ.get(inner_flag) != "1":
+        env = dict(os.environ)
+        env[inner_flag] = "1"
+        os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, os.path.abspath(script),
+                                        os.path.abspath(sys.argv[1])], env)
+    sys.exit(main(sys.argv[1]))

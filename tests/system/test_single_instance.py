@@ -11,12 +11,10 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 
-from atspi_session import SKIP, fail, find, press, run_in_own_session, start_xvfb, texts_of, wait_for
+from atspi_session import fail, find, press, script_main, start_xvfb, texts_of, wait_for
 
-INNER = "TARVEX_SINGLE_INSTANCE_INNER"
 MESSAGE = "An instance of Tarvex for File has been running!"
 CAPTION = "Tarvex for File"
 
@@ -89,11 +87,4 @@ def main(program):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        print(__doc__)
-        sys.exit(2)
-    if not shutil.which("Xvfb"):
-        print("SKIP: Xvfb is not installed (Debian package xvfb)")
-        sys.exit(SKIP)
-    run_in_own_session(__file__, sys.argv[1:], INNER)
-    sys.exit(main(sys.argv[1]))
+    script_main(__file__, __doc__, main)

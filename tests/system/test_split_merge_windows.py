@@ -12,21 +12,19 @@ import os
 import shutil
 import struct
 import subprocess
-import sys
 import tempfile
 
-from atspi_session import (SKIP, application_of, fail, find, press, run_in_own_session, start_xvfb, texts_of, wait_for,
+from atspi_session import (application_of, fail, find, press, script_main, start_xvfb, texts_of, wait_for,
                            walk)
 
-INNER = "TARVEX_SPLIT_MERGE_INNER"
 CAPTION = "Tarvex for File"
 CHIP = 1 << 20
 SOURCE_SIZE = 2 * CHIP + CHIP // 2 + 123  # three chips, the last a short one
 
 
-def lang_texts(code):
+def lang_texts(program, code):
     """Section -> key -> text of a shipped language file (UTF-16 LE with a byte-order mark)."""
-    lang = os.path.join(os.path.dirname(os.path.realpath(PROGRAM)), "Lang", code + ".lang")
+    lang = os.path.join(os.path.dirname(os.path.realpath(program)), "Lang", code + ".lang")
     with open(lang, "rb") as f:
         text = f.read().decode("utf-16-le").lstrip("\ufeff")
     sections, current = {}, None
@@ -120,7 +118,7 @@ def main(program):
     for d in (chips, pieces, merged):
         os.mkdir(d)
 
-    eng, jap = lang_texts("ENG"), lang_texts("JAP")
+    eng, jap = lang_texts(program, "ENG"), lang_texts(program, "JAP")
     xvfb, display = start_xvfb()
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(work, "config"), LANG="en_US.UTF-8",
@@ -205,12 +203,4 @@ def main(program):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        print(__doc__)
-        sys.exit(2)
-    if not shutil.which("Xvfb"):
-        print("SKIP: Xvfb is not installed (Debian package xvfb)")
-        sys.exit(SKIP)
-    run_in_own_session(__file__, sys.argv[1:], INNER)
-    PROGRAM = sys.argv[1]
-    sys.exit(main(sys.argv[1]))
+    script_main(__file__, __doc__, main)
