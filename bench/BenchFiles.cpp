@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -227,6 +228,32 @@ double SyncFileSystem(const std::string& path)
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.fd >= 0) ::syncfs(fd.fd);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double EvictFromCache(const std::string& dir)
+{
+    uint64_t nPages = 0, nResident = 0;
+    long nPage = ::sysconf(_SC_PAGESIZE);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        Fd fd(::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd.fd < 0) continue;
+        ::fdatasync(fd.fd);
+        ::posix_fadvise(fd.fd, 0, 0, POSIX_FADV_DONTNEED);
+        uint64_t nSize = FileSize(entry.path());
+        if (nSize == 0 || nSize == UINT64_MAX) continue;
+        void* p = ::mmap(nullptr, nSize, PROT_READ, MAP_SHARED, fd.fd, 0);
+        if (p == MAP_FAILED) continue;
+        size_t n = size_t((nSize + uint64_t(nPage) - 1) / uint64_t(nPage));
+        std::vector<unsigned char> vec(n);
+        if (::mincore(p, nSize, vec.data()) == 0) {
+            nPages += n;
+            for (unsigned char c : vec) nResident += c & 1;
+        }
+        ::munmap(p, nSize);
+    }
+    return nPages ? double(nResident) / double(nPages) : 0;
 }
 
 bool CanDropCaches()

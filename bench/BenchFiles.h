@@ -25,6 +25,9 @@ bool OutputMatchesChips(const std::string& output, const std::string& base, unsi
 
 // Writes back the dirty pages of the file system that holds path (syncfs); seconds taken.
 double SyncFileSystem(const std::string& path);
+// Drops the pages of every file under dir from the page cache (they must be clean: sync first) and
+// returns the fraction of their pages still resident afterwards, checked with mincore.
+double EvictFromCache(const std::string& dir);
 // Whether the page cache can be dropped (root with a writable /proc/sys/vm/drop_caches), and
 // dropping it (after a sync of everything).
 bool CanDropCaches();

@@ -21,6 +21,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -75,7 +79,8 @@ void Usage(FILE* f)
                  "                      - for none)\n"
                  "  --only LIST         some of: split,merge,memory,ui,startup,evidence\n"
                  "  --media LIST        where split and merge run: tmpfs,disk (default both)\n"
-                 "  --no-drop-caches    do not drop the page cache between disk runs\n"
+                 "  --no-drop-caches    do not evict the data from the page cache between disk runs, and\n"
+                 "                      make no cold start-up runs\n"
                  "  --smoke             a few MiB, one run, no warm-up, no cache drops: checks that the\n"
                  "                      harness works (the report goes to the build folder)\n");
 }
@@ -227,13 +232,17 @@ struct Harness {
     bool bFailed = false;
     std::vector<std::string> failures;
 
-    // Puts the medium into a known state before a timed run: written back and, on a disk, with
-    // the page cache dropped so that every read comes from the device.
+    double dMostResident = 0;  // the largest fraction of data pages left in the cache by Settle
+
+    // Puts the medium into a known state before a timed run: written back and, on a disk, with the
+    // data files' pages out of the page cache, so that every read comes from the device. Only the
+    // data go: a global drop would also throw out the programs and their libraries, and each run
+    // would then page its code in from the disk, which no user's copy does.
     void Settle(const Medium& m)
     {
         if (!m.bDisk) return;
         SyncFileSystem(m.strDir);
-        if (bCanDrop && opt.bDropCaches) DropCaches();
+        if (opt.bDropCaches) dMostResident = std::max(dMostResident, EvictFromCache(m.strDir));
     }
 
     // Runs every contender nWarmups + nRuns times, in turn (A B C A B C ...); prepare() empties the
@@ -654,6 +663,135 @@ std::string UiTable(const UiCase& u, std::vector<Target>& targets)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Start-up: the real program on a real (virtual) X server
+
+// An Xvfb of our own for the start-up runs; gone with this object.
+class CXvfb {
+public:
+    CXvfb()
+    {
+        int fds[2];
+        if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::pipe(fds) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(fds[1], 3);
+            int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                    "-noreset", (char*)nullptr);
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        if (m_pid < 0) {
+            ::close(fds[0]);
+            return;
+        }
+        // Xvfb writes its display number when it is ready for clients.
+        char buf[32] = {};
+        ssize_t n = 0;
+        struct pollfd p {fds[0], POLLIN, 0};
+        if (::poll(&p, 1, 10000) == 1) n = ::read(fds[0], buf, sizeof buf - 1);
+        ::close(fds[0]);
+        if (n > 0) m_strDisplay = ":" + std::string(buf, size_t(std::strcspn(buf, "\n")));
+    }
+    ~CXvfb()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& Display() const { return m_strDisplay; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_strDisplay;
+};
+
+struct StartupResult {
+    bool bRan = false;
+    std::string strWhy;
+    Series warm, cold;
+    std::string strTitle;
+};
+
+StartupResult RunStartup(Harness& h, const Programs& prog, const Medium& scratch)
+{
+    StartupResult r;
+    if (::access(prog.strStartup.c_str(), X_OK) != 0) {
+        r.strWhy = "the start-up probe was not built (no Xlib headers)";
+        return r;
+    }
+    if (::access(prog.strApp.c_str(), X_OK) != 0) {
+        r.strWhy = "the program is not built";
+        return r;
+    }
+    CXvfb x;
+    if (x.Display().empty()) {
+        r.strWhy = "Xvfb could not be started";
+        return r;
+    }
+    // Settings and the single-instance lock in folders of this run.
+    std::string runtime = scratch.strDir + "/runtime", config = scratch.strDir + "/config";
+    EmptyFolder(runtime);
+    EmptyFolder(config);
+    ::chmod(runtime.c_str(), 0700);
+    ChildOptions co;
+    co.environment = {"DISPLAY=" + x.Display(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime,
+                      "XDG_CONFIG_HOME=" + config};
+    co.bQuietStderr = true;
+    std::vector<std::string> argv{prog.strStartup, prog.strApp, "300"};
+    auto once = [&](Series& s, bool bCold) {
+        if (bCold) DropCaches();
+        ChildResult c = RunChild(argv, co);
+        Sample smp;
+        smp.bOk = c.Ok();
+        smp.dCopy = c.Number("mapped_ns") / 1e9;
+        smp.values = c.values;
+        if (!smp.bOk) {
+            if (s.strFailure.empty()) s.strFailure = "the window was not shown: " + c.strOutput;
+            return;
+        }
+        if (r.strTitle.empty() && c.values.count("title")) r.strTitle = c.values.at("title");
+        s.samples.push_back(smp);
+    };
+    for (int i = 0; i < 1; ++i) {
+        Series ignored;
+        once(ignored, false);  // the first start writes the settings
+    }
+    for (int i = 0; i < h.opt.nStartupRuns; ++i) once(r.warm, false);
+    if (h.bCanDrop && h.opt.bDropCaches)
+        for (int i = 0; i < std::min(3, h.opt.nStartupRuns); ++i) once(r.cold, true);
+    if (!r.warm.strFailure.empty()) {
+        h.bFailed = true;
+        h.failures.push_back("start-up: " + r.warm.strFailure);
+    }
+    RemoveTree(runtime);
+    RemoveTree(config);
+    r.bRan = true;
+    return r;
+}
+
+std::string StartupTable(const StartupResult& r)
+{
+    std::ostringstream t;
+    auto row = [&](const char* pszWhat, const Series& s) {
+        if (s.samples.empty()) return;
+        std::vector<double> v = Copies(s);
+        auto mm = std::minmax_element(v.begin(), v.end());
+        t << "| " << pszWhat << " | " << s.samples.size() << " | " << Fmt("%.0f ms", Median(v) * 1000) << " | "
+          << Fmt("%.0f", *mm.first * 1000) << "–" << Fmt("%.0f ms", *mm.second * 1000) << " | "
+          << Fmt("%.0f KiB", s.MedianValue("rss_kib")) << " | " << Fmt("%.0f KiB", s.MedianValue("hwm_kib")) << " |\n";
+    };
+    t << "| Start | Runs | Launch to main window shown (median) | Range | RSS when shown + 300 ms | Peak RSS (VmHWM) |\n";
+    t << "|---|---|---|---|---|---|\n";
+    row("warm (libraries in the page cache)", r.warm);
+    row("cold (page cache dropped before each)", r.cold);
+    return t.str();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Evidence: what each contender asks of the kernel
 
 struct SyscallCounts {
@@ -695,9 +833,9 @@ SyscallCounts StraceCount(const std::vector<std::string>& argv, const std::strin
 std::string InstructionsPerBlock(Harness& h, const Programs& prog, const Medium& m)
 {
     if (::access("/usr/bin/valgrind", X_OK) != 0) return "valgrind is not installed: no instruction counts.\n";
-    uint64_t nSmall = h.opt.bSmoke ? 2 * MiB : 16 * MiB;
-    uint64_t nLarge = h.opt.bSmoke ? 4 * MiB : 64 * MiB;
-    unsigned nChipMiB = h.opt.bSmoke ? 1 : 8;
+    uint64_t nSmall = 16 * MiB;
+    uint64_t nLarge = 64 * MiB;
+    unsigned nChipMiB = 8;
     std::string outDir = m.strDir + "/out";
     std::string chipDir = m.strDir + "/chips";
     std::string log = m.strDir + "/callgrind.log";
@@ -826,7 +964,7 @@ std::string EvidenceSection(Harness& h, const Programs& prog, const Medium& m, u
     RemoveTree(chipDir);
     RemoveFile(source);
 
-    t << "\n" << InstructionsPerBlock(h, prog, m);
+    if (!o.bSmoke) t << "\n" << InstructionsPerBlock(h, prog, m);
 
     // The price of one progress message, next to the price of one block.
     ChildResult p = RunChild({prog.strWorker, "posts", "1000000"});
@@ -992,6 +1130,9 @@ int main(int argc, char** argv)
     UiCase ui;
     if (Wanted(o, "ui")) ui = RunUiCase(h, prog, tmpfs, o.nUiSize);
 
+    StartupResult startup;
+    if (Wanted(o, "startup")) startup = RunStartup(h, prog, tmpfs);
+
     std::string evidence;
     if (Wanted(o, "evidence") && o.bEvidence) evidence = EvidenceSection(h, prog, tmpfs, std::min<uint64_t>(256 * MiB, o.sizes.front()));
 
@@ -1000,15 +1141,22 @@ int main(int argc, char** argv)
     report << "# Benchmarks\n\n";
     report << "Figures of one run of the benchmark harness (bench/), " << strStarted << ", "
            << Fmt("%.1f", dMinutes) << " minutes. Benchmarks are not tests: nothing fails on a time.\n\n";
+    if (o.bSmoke)
+        report << "**Smoke run**: a few MiB, one run, no warm-up. It shows that the harness works; its figures "
+                  "mean nothing.\n\n";
     report << "## Command\n\n```\n" << CommandLine(cmd) << "\n```\n\n";
     report << "`scripts/dev.sh bench` builds the default build (RelWithDebInfo) and runs the same program "
               "from build/bin; extra arguments are passed on (`--help` lists them).\n\n";
     report << "## Machine\n\n| | |\n|---|---|\n";
     for (const auto& l : DescribeMachine(o.strTmpfsRoot, o.strDiskRoot)) report << "| " << l.strWhat << " | " << l.strValue << " |\n";
     report << "| Page cache | "
-           << (h.bCanDrop && o.bDropCaches ? "dropped (sync; echo 3 > /proc/sys/vm/drop_caches) before every disk run"
-               : h.bCanDrop                  ? "not dropped (--no-drop-caches)"
-                                             : "cannot be dropped here (not root or /proc/sys/vm/drop_caches not writable): disk reads may come from the cache")
+           << (o.bDropCaches ? "before every disk run the data files are synced and evicted (fadvise DONTNEED); "
+                               "afterwards at most " + Fmt("%.2f", h.dMostResident * 100) + " % of their pages were "
+                               "still resident (mincore)"
+                             : std::string("data files not evicted between disk runs (--no-drop-caches)"))
+           << "; a global drop (echo 3 > /proc/sys/vm/drop_caches) "
+           << (h.bCanDrop ? "works here and is used only for the cold start-up runs"
+                          : "is not possible here (not root or not writable): no cold start-up runs")
            << " |\n";
     report << "| Load average | " << strLoadBefore << " at the start, " << LoadAverage()
            << " at the end (other work on the machine shows here) |\n\n";
@@ -1025,7 +1173,8 @@ int main(int argc, char** argv)
               "- tmpfs: the data live in "
            << o.strTmpfsRoot
            << " (memory): CPU-bound. disk: the data live in the build folder on the working disk; before each run the "
-              "file system is synced and the page cache dropped, and after each run the syncfs that writes the "
+              "file system is synced and the data files are evicted from the page cache, and after each run the "
+              "syncfs that writes the "
               "output back is timed and added to both times: disk-bound.\n"
               "- Chip size "
            << o.nChipMiB
@@ -1062,6 +1211,21 @@ int main(int argc, char** argv)
                   "time is the dialog process's user + system time minus the worker process's (medians): the "
                   "user interface's share.\n\n";
         report << UiTable(ui, targets) << "\n";
+    }
+    if (Wanted(o, "startup")) {
+        report << "## Start-up\n\n";
+        if (!startup.bRan) {
+            report << "Not measured: " << startup.strWhy << ".\n\n";
+        } else {
+            report << "The built program (" << prog.strApp << ") started on an Xvfb server of its own (xcb platform, "
+                      "no window manager), with its settings and lock in fresh folders; one start first, not counted, "
+                      "writes the settings. The probe (bench/StartupProbe.c) listens for MapNotify on the root window "
+                      "before it forks, and stops the clock when a window whose _NET_WM_PID is the child's is mapped: "
+                      "the main window shown. It then waits 300 ms and reads VmRSS and VmHWM from /proc. Window "
+                      "title seen: \""
+                   << startup.strTitle << "\".\n\n";
+            report << StartupTable(startup) << "\n";
+        }
     }
     if (!evidence.empty()) report << "## Where the time goes\n\n" << evidence << "\n";
 
