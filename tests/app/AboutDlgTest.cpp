@@ -10,6 +10,7 @@
 #include "framework/ui/CWndPeer.h"
 #include "framework/ui/Cursor.h"
 #include "framework/ui/DialogTemplate.h"
+#include "support/gui/GuiDriver.h"
 
 #include <QDialog>
 #include <QFontMetrics>
@@ -32,50 +33,6 @@ static void PrintTo(const CString& s, std::ostream* os)
 namespace {
 
 const char16_t* const kAddress = u"tarvex@example.org";
-
-bool PumpUntil(const std::function<bool()>& done)
-{
-    auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-// Runs dlg modally with script running inside its loop; a script that leaves it open fails. The
-// script never runs once this has returned, even when DoModal fails.
-INT_PTR RunModal(CDialog& dlg, const std::function<void()>& script)
-{
-    bool bRan = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        bRan = true;
-        script();
-        if (dlg.ContinueModal()) {
-            ADD_FAILURE() << "the About box is still open after its script";
-            dlg.EndDialog(-2);
-        }
-    });
-    timer.start(0);
-    INT_PTR nResult = dlg.DoModal();
-    EXPECT_TRUE(bRan) << "the About box did not open: " << nResult;
-    return nResult;
-}
-
-CString TextOf(const CWnd& dlg, int nID)
-{
-    CString s;
-    dlg.GetDlgItemText(nID, s);
-    return s;
-}
-
-QWidget* Control(const CWnd& dlg, int nID)
-{
-    CWnd* pCtl = dlg.GetDlgItem(nID);
-    return pCtl ? pCtl->GetPeerWidget() : nullptr;
-}
 
 // The paragraph of the template, as the box shows it without a language.
 CString TemplateParagraph()

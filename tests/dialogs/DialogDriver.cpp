@@ -17,34 +17,6 @@
 
 #include <chrono>
 
-INT_PTR RunModal(CDialog& dlg, const std::function<void()>& script)
-{
-    QTimer::singleShot(0, [&dlg, script] {
-        script();
-        if (dlg.ContinueModal()) {
-            ADD_FAILURE() << "the dialog is still open after its script";
-            dlg.EndDialog(-2);
-        }
-    });
-    return dlg.DoModal();
-}
-
-bool PumpUntil(const std::function<bool()>& done)
-{
-    auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-QWidget* Control(const CWnd& dlg, int nID)
-{
-    CWnd* pCtl = dlg.GetDlgItem(nID);
-    return pCtl ? pCtl->GetPeerWidget() : nullptr;
-}
-
 int FocusedID(const CWnd& dlg)
 {
     QWidget* w = dlg.GetPeerWidget() ? dlg.GetPeerWidget()->focusWidget() : nullptr;
@@ -55,13 +27,6 @@ int FocusedID(const CWnd& dlg)
 BOOL IsEnabled(const CWnd& dlg, int nID)
 {
     return dlg.GetDlgItem(nID)->IsWindowEnabled();
-}
-
-CString TextOf(const CWnd& dlg, int nID)
-{
-    CString s;
-    dlg.GetDlgItemText(nID, s);
-    return s;
 }
 
 void Click(const CWnd& dlg, int nID)

@@ -5,6 +5,7 @@
 
 #include "framework/testing/CMessageBoxResponder.h"
 #include "framework/ui/CDialog.h"
+#include "support/gui/GuiDriver.h"
 
 #include <QPoint>
 #include <QString>
@@ -14,18 +15,9 @@
 
 class QWidget;
 
-// Runs dlg modally; script runs from inside its loop. A script that leaves the dialog running
-// fails the test and ends it with -2.
-INT_PTR RunModal(CDialog& dlg, const std::function<void()>& script);
-
-// Pumps events until done() holds; FALSE when it still does not after a minute.
-bool PumpUntil(const std::function<bool()>& done);
-
-QWidget* Control(const CWnd& dlg, int nID);
 // The control that has the dialog's focus, as a control ID (0 for none of its controls).
 int FocusedID(const CWnd& dlg);
 BOOL IsEnabled(const CWnd& dlg, int nID);
-CString TextOf(const CWnd& dlg, int nID);
 
 // A real click on a push button.
 void Click(const CWnd& dlg, int nID);

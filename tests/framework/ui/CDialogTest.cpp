@@ -10,6 +10,7 @@
 #include "framework/ui/CEdit.h"
 #include "framework/ui/CFileDialog.h"
 #include "framework/ui/DialogTemplate.h"
+#include "support/gui/GuiDriver.h"
 #include "framework/ui/FolderBrowser.h"
 
 #include "support/TempDir.h"
@@ -90,20 +91,6 @@ BEGIN_MESSAGE_MAP(CTestDlg, CDialog)
     ON_EN_CHANGE(IDC_EDIT, OnEditChange)
     ON_BN_CLICKED(IDC_OTHER, OnOther)
 END_MESSAGE_MAP()
-
-// Runs the dialog modally with the script started from inside its loop. A script that leaves the
-// dialog open fails the test and ends the dialog with -2.
-INT_PTR RunModal(CDialog& dlg, std::function<void()> script)
-{
-    QTimer::singleShot(0, [&dlg, script] {
-        script();
-        if (dlg.ContinueModal()) {
-            ADD_FAILURE() << "the dialog is still open after its script";
-            dlg.EndDialog(-2);
-        }
-    });
-    return dlg.DoModal();
-}
 
 void PressKey(QWidget* pTarget, int nKey)
 {

@@ -1,4 +1,5 @@
 #include "framework/ui/CWnd.h"
+#include "support/gui/GuiDriver.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -24,11 +25,6 @@ BEGIN_MESSAGE_MAP(CPingWnd, CWnd)
     ON_COMMAND(4242, OnPingCommand)
 END_MESSAGE_MAP()
 
-void PumpUntil(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 2000 && !done(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 TEST(CWndMessages, PostedFromAnotherThreadArriveInOrderAndStopWithTheWindow)
 {
     CPingWnd wnd;
@@ -46,7 +42,7 @@ TEST(CWndMessages, PostedFromAnotherThreadArriveInOrderAndStopWithTheWindow)
     wnd.DestroyWindow();
     EXPECT_EQ(wnd.m_hWnd, nullptr);
     EXPECT_FALSE(::PostMessage(h, WM_TEST_PING, 1, 0));
-    PumpUntil([] { return false; });
+    QApplication::processEvents();
     EXPECT_EQ(wnd.m_received.size(), 1000u);  // the one queued before the end is dropped too
 }
 
