@@ -4,6 +4,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 SKIP = 77
@@ -114,6 +115,13 @@ def script_main(script, doc, main):
     if os.environ.get(inner_flag) != "1":
         env = dict(os.environ)
         env[inner_flag] = "1"
-        os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, os.path.abspath(script),
-                                        os.path.abspath(sys.argv[1])], env)
+        # The accessibility bus puts its socket in the runtime folder: one folder per session.
+        runtime = tempfile.mkdtemp(prefix="tarvex-atspi-")
+        env["XDG_RUNTIME_DIR"] = runtime
+        try:
+            rc = subprocess.call(["dbus-run-session", "--", sys.executable, os.path.abspath(script),
+                                  os.path.abspath(sys.argv[1])], env=env)
+        finally:
+            shutil.rmtree(runtime, ignore_errors=True)
+        sys.exit(rc)
     sys.exit(main(sys.argv[1]))
