@@ -58,7 +58,12 @@ struct Options {
     bool bEvidence = true;
     bool bTmpfs = true;
     bool bDisk = true;
+    std::vector<int> cpus;  // where the timed children run; empty: chosen at the start
+    bool bPin = true;
 };
+
+// The CPU set of the timed children, fixed for the whole run.
+std::vector<int> g_cpus;
 
 const char* const kSections[] = {"split", "merge", "memory", "ui", "startup", "evidence"};
 
@@ -79,6 +84,8 @@ void Usage(FILE* f)
                  "                      - for none)\n"
                  "  --only LIST         some of: split,merge,memory,ui,startup,evidence\n"
                  "  --media LIST        where split and merge run: tmpfs,disk (default both)\n"
+                 "  --cpus LIST         run the timed programs on these CPUs only (default: the two least\n"
+                 "                      busy at the start); --cpus none leaves them unpinned\n"
                  "  --no-drop-caches    do not evict the data from the page cache between disk runs, and\n"
                  "                      make no cold start-up runs\n"
                  "  --smoke             a few MiB, one run, no warm-up, no cache drops: checks that the\n"
@@ -208,6 +215,13 @@ struct Series {
         return m;
     }
 };
+
+// A timed run: on the run's CPU set.
+ChildResult Timed(const std::vector<std::string>& argv, ChildOptions co = {})
+{
+    co.cpus = g_cpus;
+    return RunChild(argv, co);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Running contenders alternately
@@ -340,17 +354,17 @@ void RunCopyCases(Harness& h, const Programs& prog, const Medium& m, uint64_t nS
             };
         };
         std::vector<Contender> cs{
-            {"worker", [&] { return RunChild({prog.strWorker, "split", source, outDir, std::to_string(o.nChipMiB)}); },
+            {"worker", [&] { return Timed({prog.strWorker, "split", source, outDir, std::to_string(o.nChipMiB)}); },
              verify(true), true},
             {"bare loop",
              [&] {
-                 return RunChild({prog.strBare, "split", source, base, std::to_string(nChips),
+                 return Timed({prog.strBare, "split", source, base, std::to_string(nChips),
                                   std::to_string(nChipBytes / BLOCK)});
              },
              verify(true), true},
             {"coreutils split",
              [&] {
-                 return RunChild({"split", "-b", std::to_string(o.nChipMiB) + "M", "--numeric-suffixes=1", "-a", "2",
+                 return Timed({"split", "-b", std::to_string(o.nChipMiB) + "M", "--numeric-suffixes=1", "-a", "2",
                                   source, base + ".D"});
              },
              verify(false), false},
@@ -380,15 +394,15 @@ void RunCopyCases(Harness& h, const Programs& prog, const Medium& m, uint64_t nS
         for (unsigned i = 1; i <= nChips; ++i) catArgs.push_back(ChipName(chipBase, i));
         std::vector<Contender> cs{
             {"worker",
-             [&] { return RunChild({prog.strWorker, "merge", chipBase, std::to_string(nChips), output}); }, verify,
+             [&] { return Timed({prog.strWorker, "merge", chipBase, std::to_string(nChips), output}); }, verify,
              true},
-            {"bare loop", [&] { return RunChild({prog.strBare, "merge", chipBase, std::to_string(nChips), output}); },
+            {"bare loop", [&] { return Timed({prog.strBare, "merge", chipBase, std::to_string(nChips), output}); },
              verify, true},
             {"coreutils cat",
              [&] {
                  ChildOptions co;
                  co.strStdoutFile = output;
-                 return RunChild(catArgs, co);
+                 return Timed(catArgs, co);
              },
              verify, false},
         };
@@ -614,10 +628,10 @@ UiCase RunUiCase(Harness& h, const Programs& prog, const Medium& m, uint64_t nSi
     quiet.bQuietStderr = true;  // Qt's notes about the offscreen platform
     quiet.environment = {"QT_QPA_PLATFORM=offscreen"};
     std::vector<Contender> cs{
-        {"worker", [&] { return RunChild({prog.strWorker, "split", source, outDir, std::to_string(o.nChipMiB)}); },
+        {"worker", [&] { return Timed({prog.strWorker, "split", source, outDir, std::to_string(o.nChipMiB)}); },
          verify, true},
         {"dialog",
-         [&] { return RunChild({prog.strDialog, "split", source, outDir, std::to_string(o.nChipMiB)}, quiet); },
+         [&] { return Timed({prog.strDialog, "split", source, outDir, std::to_string(o.nChipMiB)}, quiet); },
          verify, true},
     };
     u.series = h.Alternate("dialog " + SizeText(nSize) + " " + m.strName, m, cs, [&] { EmptyFolder(outDir); });
@@ -1063,6 +1077,16 @@ int main(int argc, char** argv)
             o.bTmpfs = v.find("tmpfs") != std::string::npos;
             o.bDisk = v.find("disk") != std::string::npos;
             ok = o.bTmpfs || o.bDisk;
+        } else if (a == "--cpus") {
+            std::string v = next();
+            if (v == "none") {
+                o.bPin = false;
+            } else {
+                std::istringstream in(v);
+                std::string c;
+                while (std::getline(in, c, ',')) o.cpus.push_back(std::atoi(c.c_str()));
+                ok = !o.cpus.empty();
+            }
         } else if (a == "--no-drop-caches") {
             o.bDropCaches = false;
         } else if (a == "--smoke") {
@@ -1092,6 +1116,8 @@ int main(int argc, char** argv)
 
     Programs prog{self + "/tarvex_bench_worker", self + "/tarvex_bench_bare", self + "/tarvex_bench_dialog",
                   self + "/tarvex_bench_startup", self + "/tarvex"};
+
+    if (o.bPin) g_cpus = o.cpus.empty() ? QuietestCpus(2) : o.cpus;
 
     Harness h;
     h.opt = o;
@@ -1158,6 +1184,12 @@ int main(int argc, char** argv)
            << (h.bCanDrop ? "works here and is used only for the cold start-up runs"
                           : "is not possible here (not root or not writable): no cold start-up runs")
            << " |\n";
+    std::string cpuList;
+    for (int c : g_cpus) cpuList += (cpuList.empty() ? "" : ",") + std::to_string(c);
+    report << "| CPUs of the timed runs | "
+           << (g_cpus.empty() ? std::string("any (not pinned)")
+                              : cpuList + " (sched_setaffinity in each child; the least busy at the start)")
+           << " |\n";
     report << "| Load average | " << strLoadBefore << " at the start, " << LoadAverage()
            << " at the end (other work on the machine shows here) |\n\n";
 
@@ -1169,7 +1201,9 @@ int main(int argc, char** argv)
               "- Each run is a child process. *copy* is the time the program measured itself: from the start of the "
               "worker to its done message, or from the first open to the last close of the bare loop. *process* is "
               "fork to wait4 as the driver saw it, start-up and exit included; it is the only time coreutils "
-              "offers, so the coreutils ratios use it for every contender.\n"
+              "offers, so the coreutils ratios use it for every contender. Every timed child runs on the same two "
+              "CPUs (see the machine table): on this kind of virtual machine, where a run lands among the vCPUs "
+              "changes its time by 10–20 %, more than the differences measured here.\n"
               "- tmpfs: the data live in "
            << o.strTmpfsRoot
            << " (memory): CPU-bound. disk: the data live in the build folder on the working disk; before each run the "

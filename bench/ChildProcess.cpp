@@ -1,6 +1,10 @@
 #include "ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <sched.h>
+#include <thread>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +49,12 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
             if (fd >= 0) ::dup2(fd, STDERR_FILENO);
         }
         for (const auto& e : options.environment) ::putenv(const_cast<char*>(e.c_str()));
+        if (!options.cpus.empty()) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (int c : options.cpus) CPU_SET(c, &set);
+            ::sched_setaffinity(0, sizeof set, &set);
+        }
         ::execvp(args[0], args.data());
         ::_exit(127);
     }
@@ -99,4 +109,49 @@ std::string CommandLine(const std::vector<std::string>& argv)
         }
     }
     return s;
+}
+
+namespace {
+// Idle jiffies (idle + iowait) per CPU, and the total, from /proc/stat.
+std::map<int, std::pair<unsigned long long, unsigned long long>> CpuTimes()
+{
+    std::map<int, std::pair<unsigned long long, unsigned long long>> m;
+    std::ifstream in("/proc/stat");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 3, "cpu") != 0 || line.size() < 4 || !std::isdigit((unsigned char)line[3])) continue;
+        std::istringstream f(line.substr(3));
+        int n;
+        f >> n;
+        unsigned long long v, total = 0, idle = 0;
+        for (int i = 0; f >> v; ++i) {
+            total += v;
+            if (i == 3 || i == 4) idle += v;
+        }
+        m[n] = {idle, total};
+    }
+    return m;
+}
+}
+
+std::vector<int> QuietestCpus(int nCount)
+{
+    cpu_set_t allowed;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return {};
+    auto a = CpuTimes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto b = CpuTimes();
+    std::vector<std::pair<double, int>> busy;
+    for (const auto& [n, t] : b) {
+        if (!CPU_ISSET(n, &allowed) || !a.count(n)) continue;
+        double dTotal = double(t.second - a[n].second);
+        double dIdle = double(t.first - a[n].first);
+        double load = dTotal > 0 ? 1 - dIdle / dTotal : 1;
+        busy.push_back({load + (n == 0 ? 1.0 : 0.0), n});
+    }
+    std::sort(busy.begin(), busy.end());
+    std::vector<int> cpus;
+    for (size_t i = 0; i < busy.size() && int(cpus.size()) < nCount; ++i) cpus.push_back(busy[i].second);
+    std::sort(cpus.begin(), cpus.end());
+    return int(cpus.size()) == nCount ? cpus : std::vector<int>{};
 }

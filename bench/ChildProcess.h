@@ -26,7 +26,12 @@ struct ChildOptions {
     std::string strStdoutFile;               // when set, standard output goes to this file (truncated)
     std::vector<std::string> environment;    // NAME=VALUE added to the child's environment
     bool bQuietStderr = false;               // standard error to /dev/null
+    std::vector<int> cpus;                   // when not empty, the child runs on these CPUs only
 };
+
+// The CPU set for the children of a run: the nCount least busy CPUs over a short sample (CPU 0,
+// which takes most interrupts, only when there is no other). Empty when it cannot be told.
+std::vector<int> QuietestCpus(int nCount);
 
 ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options = {});
 
