@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QStyle>
+#include <QTimerEvent>
 #include <QWidget>
 
 namespace {
@@ -199,24 +200,41 @@ void CWndPeer::QueueMessage(UINT message, WPARAM wParam, LPARAM lParam)
     std::lock_guard guard(m_queueLock);
     m_queue.push_back(CPostedMessage{message, wParam, lParam});
     AfxNotePostedMessageQueued();
-    // Posted under the lock, so that wake-ups and messages are in the same order.
-    QCoreApplication::postEvent(this, new QEvent(kPostedMessageEvent));
+    // One wake-up at a time: while one is on its way, or the window lingers after its last
+    // message, a new one only waits in the queue and the window's thread sleeps on.
+    if (!m_bWakePending) {
+        m_bWakePending = true;
+        QCoreApplication::postEvent(this, new QEvent(kPostedMessageEvent));
+    }
 }
 
 bool CWndPeer::event(QEvent* pEvent)
 {
     // The lock comes first: a wake-up was made on the posting thread, under this lock.
     std::unique_lock guard(m_queueLock);
-    if (pEvent->type() != kPostedMessageEvent) {
+    const bool bLinger = pEvent->type() == QEvent::Timer && m_nLingerTimer != 0 &&
+                         static_cast<QTimerEvent*>(pEvent)->timerId() == m_nLingerTimer;
+    if (pEvent->type() != kPostedMessageEvent && !bLinger) {
         guard.unlock();
         return QObject::event(pEvent);
     }
-    // One message per wake-up: a handler that runs a nested loop (a message box) lets the
-    // messages behind it arrive meanwhile, in order.
-    if (m_queue.empty()) return true;
+    if (bLinger) {
+        killTimer(m_nLingerTimer);
+        m_nLingerTimer = 0;
+    }
+    if (m_queue.empty()) {
+        m_bWakePending = false;
+        return true;
+    }
     CPostedMessage msg = m_queue.front();
     m_queue.pop_front();
     AfxNotePostedMessageGone();
+    // One message per wake-up, so that a handler that runs a nested loop (a message box) lets
+    // the messages behind it arrive meanwhile, in order. After the last one the window lingers
+    // for a millisecond: a worker's next posts then wait for one timer instead of each waking
+    // this thread.
+    if (!m_queue.empty()) QCoreApplication::postEvent(this, new QEvent(kPostedMessageEvent));
+    else m_nLingerTimer = startTimer(1);
     guard.unlock();
     if (m_hWnd) Dispatch(msg.message, msg.wParam, msg.lParam);
     return true;

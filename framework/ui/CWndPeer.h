@@ -85,6 +85,8 @@ private:
     std::unique_ptr<CWnd> m_pTemporary;
     std::mutex m_queueLock;
     std::deque<CPostedMessage> m_queue;  // posted, not yet handled
+    bool m_bWakePending = false;         // a wake-up is posted, or the linger timer runs
+    int m_nLingerTimer = 0;
 };
 
 // The message being handled now on this thread, for Default() and CPaintDC.
