@@ -300,11 +300,6 @@ CString CWnd::GetWindowText() const
     return AfxFromQString(CWndPeer::WidgetText(p->Widget()));
 }
 
-int CWnd::GetWindowTextLength() const
-{
-    return GetWindowText().GetLength();
-}
-
 void CWnd::SetDlgItemText(int nID, LPCTSTR lpszString)
 {
     if (CWnd* p = GetDlgItem(nID)) p->SetWindowText(lpszString);
@@ -395,35 +390,10 @@ DWORD CWnd::GetExStyle() const
     return p ? p->m_dwExStyle : 0;
 }
 
-BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT)
-{
-    CWndPeer* p = GetPeer();
-    if (!p) return FALSE;
-    p->m_dwStyle = (p->m_dwStyle & ~dwRemove) | dwAdd;
-    return TRUE;
-}
-
-BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT)
-{
-    CWndPeer* p = GetPeer();
-    if (!p) return FALSE;
-    p->m_dwExStyle = (p->m_dwExStyle & ~dwRemove) | dwAdd;
-    return TRUE;
-}
-
 void CWnd::GetClientRect(LPRECT lpRect) const
 {
     QWidget* w = GetPeerWidget();
     *lpRect = RECT{0, 0, w ? w->width() : 0, w ? w->height() : 0};
-}
-
-void CWnd::GetWindowRect(LPRECT lpRect) const
-{
-    QWidget* w = GetPeerWidget();
-    if (!w) { *lpRect = RECT{0, 0, 0, 0}; return; }
-    QRect g = w->frameGeometry();
-    QPoint tl = w->isWindow() ? g.topLeft() : w->mapToGlobal(QPoint(0, 0));
-    *lpRect = RECT{tl.x(), tl.y(), tl.x() + g.width(), tl.y() + g.height()};
 }
 
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL)
@@ -447,11 +417,6 @@ void CWnd::InvalidateRect(LPCRECT lpRect, BOOL)
     if (!w) return;
     if (lpRect) w->update(QRect(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top));
     else w->update();
-}
-
-void CWnd::ValidateRect(LPCRECT)
-{
-    // Qt drops a pending update once the paint event has been handled; nothing to do here.
 }
 
 void CWnd::UpdateWindow()
