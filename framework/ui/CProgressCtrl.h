@@ -4,13 +4,8 @@
 #include "framework/ui/CWnd.h"
 
 class CProgressCtrl : public CWnd {
-    DECLARE_DYNAMIC(CProgressCtrl)
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
-    void SetRange32(int nLower, int nUpper);
-    // Returns the previous position.
-    int SetPos(int nPos);
-    int GetPos() const;
 
 protected:
     // The same widget as a progress bar of a dialog template: a QProgressBar without text.
