@@ -6,6 +6,10 @@
 class CProgressCtrl : public CWnd {
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    void SetRange32(int nLower, int nUpper);
+    // Returns the previous position.
+    int SetPos(int nPos);
+    int GetPos() const;
 
 protected:
     // The same widget as a progress bar of a dialog template: a QProgressBar without text.
