@@ -73,6 +73,7 @@ void CIniReader::SetValue(const CString& strSection, const CString& strKey, cons
         m_sectionNames.push_back(strSection);
         m_sections.emplace_back();
         nSection = int(m_sections.size()) - 1;
+        m_sectionIndex.emplace(strSection.Str(), nSection);
     }
     CIniSection& section = m_sections[size_t(nSection)];
     int nKey = section.FindKey(strKey);
@@ -82,9 +83,8 @@ void CIniReader::SetValue(const CString& strSection, const CString& strKey, cons
 
 int CIniReader::FindSection(const CString& strName) const
 {
-    for (size_t i = 0; i < m_sectionNames.size(); ++i)
-        if (m_sectionNames[i] == strName) return int(i);
-    return -1;
+    auto it = m_sectionIndex.find(strName.Str());
+    return it == m_sectionIndex.end() ? -1 : it->second;
 }
 
 int CIniReader::FindKey(int nSection, const CString& strKey) const

@@ -6,6 +6,8 @@
 
 #include "framework/core/CString.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class CIniReader {
@@ -44,6 +46,7 @@ private:
 
     std::vector<CIniSection> m_sections;
     std::vector<CString> m_sectionNames;  // m_sectionNames[i] names m_sections[i]
+    std::unordered_map<std::u16string, int> m_sectionIndex;  // name to its index, for linear loads
     CString m_strFilePath;
     CString m_strError;
 };
