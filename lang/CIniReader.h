@@ -21,6 +21,10 @@ public:
     // FALSE when the path names nothing, or names something that cannot be opened (m_strError
     // then says so); TRUE otherwise, also when a read error ends the file early.
     BOOL Load();
+    // Load, for a file that must give an entry to at least one of the nSections sections named:
+    // a file that gives none (bytes of another kind, text in another encoding, an empty file) is
+    // not taken: FALSE, nothing held changes, and m_strError says so.
+    BOOL LoadWithAnyOf(const LPCWSTR* ppszSections, int nSections);
 
     // The value of the key in the section, or the empty string (and m_strError) when either is
     // not held.
