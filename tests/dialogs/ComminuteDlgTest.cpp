@@ -200,4 +200,52 @@ TEST_F(ComminuteDlgTest, CancelledPickersLeaveTheFieldsAndAnotherPickReplacesThe
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
+// A source that is not a regular file is refused before anything opens it: a FIFO would block the
+// window in its open, a folder would reach the worker and cut an older chip 1 of that name.
+struct SpecialSource {
+    const char* name;
+    const char* pszMake;  // shell command run in the temporary folder; makes "film.avi"
+};
+
+void PrintTo(const SpecialSource& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ComminuteSpecialSource : public ComminuteDlgTest, public ::testing::WithParamInterface<SpecialSource> {};
+
+TEST_P(ComminuteSpecialSource, IsRefusedAndNothingIsTouched)
+{
+    ASSERT_EQ(Shell("cd " + m_dir.path() + " && " + GetParam().pszMake), 0);
+    // An older set's chip 1 must come through untouched.
+    WriteFile(m_dir.file("out/film.avi.D01"), {1, 2, 3});
+    CComminuteDlg dlg;
+    RunModal(dlg, [&] {
+        m_pickers.QueuePath(m_dir.cfile("film.avi"));
+        Click(dlg, IDC_BROWSE_SOURCE);
+        PickFolder(dlg);
+        Type(dlg, IDC_EDIT_CHIP_SIZE, QStringLiteral("1"));
+        Control(dlg, IDCANCEL)->setFocus();
+        Click(dlg, IDOK);
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        EXPECT_EQ(m_boxes.Boxes()[0].strText,
+                  u"This is a folder or a device, not a regular file:\n" + m_dir.cfile("film.avi"));
+        EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONEXCLAMATION);
+        EXPECT_EQ(FocusedID(dlg), IDC_EDIT_SOURCE);
+        for (int nID : {IDOK, IDC_EDIT_CHIP_SIZE, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE}) EXPECT_TRUE(IsEnabled(dlg, nID));
+        EXPECT_TRUE(TextOf(dlg, IDC_EDIT_CHIP_COUNT).IsEmpty());
+        EXPECT_NE(g_nComminuteState.load(), TS_RUNNING);
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(FilesWritten(), 1u);
+    EXPECT_EQ(ReadFile(m_dir.file("out/film.avi.D01")), (std::vector<unsigned char>{1, 2, 3}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ComminuteSpecialSource,
+                         ::testing::Values(SpecialSource{"fifo", "mkfifo film.avi"},
+                                           SpecialSource{"folder", "mkdir film.avi && head -c 3000000 /dev/zero > film.avi/x"},
+                                           SpecialSource{"linkToADevice", "ln -s /dev/zero film.avi"},
+                                           SpecialSource{"linkToAFifo", "mkfifo f && ln -s f film.avi"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

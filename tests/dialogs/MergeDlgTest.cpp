@@ -228,4 +228,83 @@ TEST_F(MergeDlgTest, MissingChipIsReportedBeforeAnythingIsWrittenAndTheSameMerge
     EXPECT_TRUE(ReadFile(m_dir.file("out/film.avi")) == expected);
 }
 
+// A chosen file, or the header chip it leads to, that is not a regular file is refused when it is
+// chosen, without being opened (a FIFO would block the window in its open).
+struct SpecialChoice {
+    const char* name;
+    const char* pszMake;     // shell command run in the chips folder, beside a good set
+    const char* pszChosen;   // what is picked, in the chips folder
+    const char* pszRefused;  // the path the box names, in the chips folder
+};
+
+void PrintTo(const SpecialChoice& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MergeSpecialChoice : public MergeDlgTest, public ::testing::WithParamInterface<SpecialChoice> {};
+
+TEST_P(MergeSpecialChoice, IsRefusedAndTheFieldsKeepTheirTexts)
+{
+    const SpecialChoice& c = GetParam();
+    MakeSet({1000, 1000, 10}, {3, 0, 0, 0});
+    ASSERT_EQ(Shell("cd " + m_dir.file("chips") + " && " + c.pszMake), 0);
+    CMergeDlg dlg;
+    RunModal(dlg, [&] {
+        Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile(std::string("chips/") + c.pszChosen));
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        EXPECT_EQ(m_boxes.Boxes()[0].strText, u"This is a folder or a device, not a regular file:\n" +
+                                                  m_dir.cfile(std::string("chips/") + c.pszRefused));
+        EXPECT_TRUE(TextOf(dlg, IDC_EDIT_CHIP_TOTAL).IsEmpty());
+        EXPECT_TRUE(TextOf(dlg, IDC_EDIT_FILE_NAME).IsEmpty());
+        Click(dlg, IDCANCEL);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MergeSpecialChoice,
+    ::testing::Values(SpecialChoice{"chosenFifo", "mkfifo pipe.DQK", "pipe.DQK", "pipe.DQK"},
+                      SpecialChoice{"chosenFolder", "mkdir folder.DQK", "folder.DQK", "folder.DQK"},
+                      SpecialChoice{"headerChipOfAChosenChipIsAFifo", "rm film.avi.DQK && mkfifo film.avi.DQK",
+                                    "film.avi.D02", "film.avi.DQK"},
+                      SpecialChoice{"chosenLinkToADevice", "ln -s /dev/zero zero.DQK", "zero.DQK", "zero.DQK"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MergeDlgTest, ChipThatIsAFifoIsRefusedBeforeAnythingIsWritten)
+{
+    MakeSet({1000, 1000, 10}, {3, 0, 0, 0});
+    CMergeDlg dlg;
+    RunModal(dlg, [&] {
+        Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile("chips/film.avi.DQK"));
+        Pick(dlg, IDC_BROWSE_FOLDER, m_dir.cfile("out"));
+        ASSERT_EQ(Shell("cd " + m_dir.file("chips") + " && rm film.avi.D02 && mkfifo film.avi.D02"), 0);
+        Click(dlg, IDOK);
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        EXPECT_EQ(m_boxes.Boxes()[0].strText,
+                  u"This is a folder or a device, not a regular file:\n" + m_dir.cfile("chips/film.avi.D02"));
+        EXPECT_NE(g_nMergeState.load(), TS_RUNNING);
+        for (int nID : {IDOK, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE}) EXPECT_TRUE(IsEnabled(dlg, nID)) << nID;
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_FALSE(OutputExists());
+}
+
+// The total shown is the header chip's when it was chosen; a header chip rewritten since then
+// (another split into the same folder) no longer vouches for the chips, and nothing is merged.
+TEST_F(MergeDlgTest, HeaderChipChangedSinceItWasChosenIsBad)
+{
+    MakeSet({1000, 1000, 1000, 10}, {4, 0, 0, 0});
+    CMergeDlg dlg;
+    INT_PTR nResult = RunModal(dlg, [&] {
+        Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile("chips/film.avi.DQK"));
+        Pick(dlg, IDC_BROWSE_FOLDER, m_dir.cfile("out"));
+        ASSERT_EQ(TextOf(dlg, IDC_EDIT_CHIP_TOTAL), CString(u"4"));
+        WriteFile(m_dir.file("chips/film.avi.DQK"), {3, 0, 0, 0});
+        Click(dlg, IDOK);
+        EXPECT_EQ(Texts(m_boxes), std::vector<CString>{u"The header chip file is bad!"});
+    });
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_FALSE(OutputExists());
+}
+
 }  // namespace
