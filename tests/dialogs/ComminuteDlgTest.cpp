@@ -68,67 +68,77 @@ TEST_F(ComminuteDlgTest, StartsWithMiBFixedTheFocusOnComminuteAndNoChipCount)
 
 // Each refused entry: its message, with the exclamation icon, the focus where it belongs, and
 // nothing started: no file written, every input enabled, the chip count untouched.
-TEST_F(ComminuteDlgTest, RefusedEntriesAreReportedInOrderAndNothingStarts)
+struct RefusedEntry {
+    const char* name;
+    int64_t nSource;        // -1: no source picked
+    const char* pszSize;    // typed; a leading '-' is pasted, as only a paste can put it there
+    bool bFolder;
+    const char16_t* pszMessage;
+    int nFocus;             // 0: the focus does not move
+};
+
+void PrintTo(const RefusedEntry& c, std::ostream* os)
 {
-    struct Case {
-        const char* name;
-        int64_t nSource;        // -1: no source picked
-        const char* pszSize;    // typed; a leading '-' is pasted, as only a paste can put it there
-        bool bFolder;
-        const char16_t* pszMessage;
-        int nFocus;             // 0: the focus does not move
-    };
-    const Case cases[] = {
-        {"all empty", -1, "", false, u"Please select the source file!", IDC_EDIT_SOURCE},
-        {"no source", -1, "1", true, u"Please select the source file!", IDC_EDIT_SOURCE},
-        {"size empty", 5 * kMiB, "", true, u"Invalid file size!", IDC_EDIT_CHIP_SIZE},
-        {"size zero", 5 * kMiB, "0", false, u"Invalid file size!", IDC_EDIT_CHIP_SIZE},
-        {"size beyond 32 bits", 5 * kMiB, "4294967296", true, u"Invalid file size!", IDC_EDIT_CHIP_SIZE},
-        {"size beyond signed 32 bits", 5 * kMiB, "2147483648", true, u"Invalid file size!", IDC_EDIT_CHIP_SIZE},
-        {"no folder", 5 * kMiB, "1", false, u"Please select folder for destination file(s)!", IDC_EDIT_FOLDER},
-        {"negative size", 500 * kMiB, "-3", true,
-         u"The source file is less than cmnt size!\\bYou needn't comminute it at all.", 0},
-        {"smaller than a chip", 2 * kMiB - 1, "2", true,
-         u"The source file is less than cmnt size!\\bYou needn't comminute it at all.", 0},
-        {"empty source", 0, "1", true, u"The source file is less than cmnt size!\\bYou needn't comminute it at all.", 0},
-        {"101 chips", 100 * kMiB + 1, "1", true, u"The destination files are too many(>100)!", 0},
-        {"4 GiB in chips of 1", 4096 * kMiB, "1", true, u"The destination files are too many(>100)!", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_boxes.Clear();
-        CComminuteDlg dlg;
-        RunModal(dlg, [&] {
-            if (c.nSource >= 0) PickSource(dlg, uint64_t(c.nSource));
-            if (c.bFolder) PickFolder(dlg);
-            if (c.pszSize[0] == '-') {
-                QApplication::clipboard()->setText(QString::fromLatin1(c.pszSize));
-                QWidget* pEdit = Control(dlg, IDC_EDIT_CHIP_SIZE);
-                pEdit->setFocus();
-                QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-                QApplication::sendEvent(pEdit, &paste);
-                ASSERT_EQ(TextOf(dlg, IDC_EDIT_CHIP_SIZE), Cs(c.pszSize));
-            } else {
-                Type(dlg, IDC_EDIT_CHIP_SIZE, QString::fromLatin1(c.pszSize));
-            }
-            // A count shown by an earlier run stays as it was.
-            dlg.SetDlgItemText(IDC_EDIT_CHIP_COUNT, u"7");
-            Control(dlg, IDCANCEL)->setFocus();
-            Click(dlg, IDOK);
-            ASSERT_EQ(m_boxes.Boxes().size(), 1u);
-            EXPECT_EQ(m_boxes.Boxes()[0].strText, CString(c.pszMessage));
-            EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONEXCLAMATION);
-            EXPECT_EQ(m_boxes.Boxes()[0].nButtons, MB_OK);
-            EXPECT_EQ(FocusedID(dlg), c.nFocus ? c.nFocus : IDCANCEL);
-            for (int nID : {IDOK, IDC_EDIT_CHIP_SIZE, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE})
-                EXPECT_TRUE(IsEnabled(dlg, nID)) << nID;
-            EXPECT_EQ(TextOf(dlg, IDC_EDIT_CHIP_COUNT), CString(u"7"));
-            EXPECT_NE(g_nComminuteState.load(), TS_RUNNING);
-            Click(dlg, IDCANCEL);
-        });
-        EXPECT_EQ(FilesWritten(), 0u);
-    }
+    *os << c.name;
 }
+
+const RefusedEntry kRefusedEntries[] = {
+    {"allEmpty", -1, "", false, u"Please select the source file!", IDC_EDIT_SOURCE},
+    {"noSource", -1, "1", true, u"Please select the source file!", IDC_EDIT_SOURCE},
+    {"sizeEmpty", 5 * kMiB, "", true, u"Invalid file size!", IDC_EDIT_CHIP_SIZE},
+    {"sizeZero", 5 * kMiB, "0", false, u"Invalid file size!", IDC_EDIT_CHIP_SIZE},
+    {"sizeBeyond32Bits", 5 * kMiB, "4294967296", true, u"Invalid file size!", IDC_EDIT_CHIP_SIZE},
+    {"sizeBeyondSigned32Bits", 5 * kMiB, "2147483648", true, u"Invalid file size!", IDC_EDIT_CHIP_SIZE},
+    {"noFolder", 5 * kMiB, "1", false, u"Please select folder for destination file(s)!", IDC_EDIT_FOLDER},
+    {"negativeSize", 500 * kMiB, "-3", true,
+     u"The source file is less than cmnt size!\\bYou needn't comminute it at all.", 0},
+    {"smallerThanAChip", 2 * kMiB - 1, "2", true,
+     u"The source file is less than cmnt size!\\bYou needn't comminute it at all.", 0},
+    {"emptySource", 0, "1", true, u"The source file is less than cmnt size!\\bYou needn't comminute it at all.", 0},
+    {"chips101", 100 * kMiB + 1, "1", true, u"The destination files are too many(>100)!", 0},
+    {"fourGiBInChipsOf1", 4096 * kMiB, "1", true, u"The destination files are too many(>100)!", 0},
+};
+
+class ComminuteRefusal : public ComminuteDlgTest, public ::testing::WithParamInterface<RefusedEntry> {};
+
+TEST_P(ComminuteRefusal, IsReportedInOrderAndNothingStarts)
+{
+    const RefusedEntry& c = GetParam();
+    m_boxes.Clear();
+    CComminuteDlg dlg;
+    RunModal(dlg, [&] {
+        if (c.nSource >= 0) PickSource(dlg, uint64_t(c.nSource));
+        if (c.bFolder) PickFolder(dlg);
+        if (c.pszSize[0] == '-') {
+            QApplication::clipboard()->setText(QString::fromLatin1(c.pszSize));
+            QWidget* pEdit = Control(dlg, IDC_EDIT_CHIP_SIZE);
+            pEdit->setFocus();
+            QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+            QApplication::sendEvent(pEdit, &paste);
+            ASSERT_EQ(TextOf(dlg, IDC_EDIT_CHIP_SIZE), Cs(c.pszSize));
+        } else {
+            Type(dlg, IDC_EDIT_CHIP_SIZE, QString::fromLatin1(c.pszSize));
+        }
+        // A count shown by an earlier run stays as it was.
+        dlg.SetDlgItemText(IDC_EDIT_CHIP_COUNT, u"7");
+        Control(dlg, IDCANCEL)->setFocus();
+        Click(dlg, IDOK);
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        EXPECT_EQ(m_boxes.Boxes()[0].strText, CString(c.pszMessage));
+        EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONEXCLAMATION);
+        EXPECT_EQ(m_boxes.Boxes()[0].nButtons, MB_OK);
+        EXPECT_EQ(FocusedID(dlg), c.nFocus ? c.nFocus : IDCANCEL);
+        for (int nID : {IDOK, IDC_EDIT_CHIP_SIZE, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE})
+            EXPECT_TRUE(IsEnabled(dlg, nID)) << nID;
+        EXPECT_EQ(TextOf(dlg, IDC_EDIT_CHIP_COUNT), CString(u"7"));
+        EXPECT_NE(g_nComminuteState.load(), TS_RUNNING);
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(FilesWritten(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ComminuteRefusal, ::testing::ValuesIn(kRefusedEntries),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The limits that pass: a source of exactly one chip, and of exactly 100 chips.
 TEST_F(ComminuteDlgTest, OneAndAHundredChipsRunAndShowTheirCount)
