@@ -2,7 +2,8 @@
 // checks a merge makes before it writes anything: the header chip's count, then the set. A set
 // the check passes must hold every chip it counts, in order, as regular files with the sizes a
 // split gives; a set that holds them must pass; and a refusal names the first chip that does not
-// fit.
+// fit. A set that passes is then merged: the run must finish, and what it finished must be every
+// chip in order.
 //
 // Input: byte 0 gives the header chip's length (0 to 8), its bytes follow; then one byte per chip
 // from chip 1 on (missing bytes: the chip is missing). The top two bits of a chip's byte choose:
@@ -14,6 +15,9 @@
 #include "chips/ChipNaming.h"
 #include "chips/ChipSetCheck.h"
 #include "chips/HeaderChip.h"
+#include "chips/MergeWorker.h"
+#include "chips/WorkerInputs.h"
+#include "framework/core/CHeadlessTarget.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +26,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -170,5 +175,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Check(set.nChipSize == nChipSize, "the chip size is chip 1's");
     Check(set.nTotalSize == nTotalSize, "the merged size is the sum of the chips");
+
+    // The merge of the set that passed, as the dialog starts it.
+    const std::string joined = folder + "/joined";
+    Check(SetMergeInputs(CString::FromUtf8(joined), ChipBaseOf(strChosen), head.nTotal) == InputsFit::ok, "the inputs fit");
+    CHeadlessTarget target;
+    Check(StartMergeWorker(target.GetSafeHwnd()), "a merge starts");
+    Check(target.WaitFor(WM_MERGE_DONE), "the merge ends");
+    UINT nResult = 0xDEAD;
+    for (const CPostedMessage& m : target.Messages())
+        if (m.message == WM_MERGE_DONE) nResult = UINT(m.wParam);
+    while (IsMergeWorkerAlive()) std::this_thread::yield();
+    Check(nResult == TR_FINISHED, "a set that passed merges to the end");
+    std::vector<uint8_t> expectedBytes;
+    for (size_t i = 1; i <= head.nTotal; ++i) expectedBytes.insert(expectedBytes.end(), chips[i].nSize, uint8_t(i));
+    std::vector<uint8_t> bytes(expectedBytes.size() + 1);
+    int fd = ::open(joined.c_str(), O_RDONLY | O_CLOEXEC);
+    Check(fd >= 0, "the merged file is there");
+    ssize_t nRead = ::read(fd, bytes.data(), bytes.size());
+    ::close(fd);
+    bytes.resize(nRead > 0 ? size_t(nRead) : 0);
+    Check(bytes == expectedBytes, "a finished merge holds every chip, in order, and nothing else");
     return 0;
 }
