@@ -109,17 +109,15 @@ void CWinApp::OnAppExit()
     if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
-int AfxWinMain(int argc, char** argv)
+int AfxWinMain(CWinApp& app, int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    CWinApp* pApp = AfxGetApp();
-    if (!pApp) return -1;
     QApplication::setApplicationName(AfxToQString(AfxGetAppName()));
     int nCode = 0;
     try {
-        if (!pApp->InitInstance()) return pApp->ExitInstance();
-        nCode = pApp->Run();
+        if (!app.InitInstance()) return app.ExitInstance();
+        nCode = app.Run();
     } catch (...) {
         return -1;
     }
