@@ -39,7 +39,10 @@ TEST_P(SplitCancelAt, KeepsWhatWasWrittenAndNoHeader)
 {
     const SplitCancel& c = GetParam();
     TempDir dir;
-    const std::string source = dir.file("film.avi");
+    // Block by block, as the buffer loop copies between two file systems: the source on a tmpfs.
+    CSmallTmpfs tmpfs(dir.file("in"), "8m");
+    if (!tmpfs.IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::string source = dir.file("in/film.avi");
     std::filesystem::create_directories(dir.file("out"));
     WritePatternFile(source, kSourceSize, 5);
     const auto sourceBytes = ReadFile(source);
@@ -143,6 +146,11 @@ TEST_P(MergeCancelAt, KeepsEveryBlockWritten)
     const MergeCancel& c = GetParam();
     TempDir dir;
     MergeChips set(dir);
+    // Block by block, as the buffer loop copies between two file systems: the output on a tmpfs.
+    CSmallTmpfs tmpfs(dir.file("out"), "8m");
+    if (!tmpfs.IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    set.output = dir.file("out/merged.avi");
+    SetMergeInputs(set.output, set.base, 3);
 
     RunRecord run = RunWorker(kMergeWorker, c.nCancelAt);
     ExpectOrderlyEnd(kMergeWorker, run, TR_CANCELED);

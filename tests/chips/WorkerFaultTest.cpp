@@ -119,6 +119,11 @@ TEST_P(WorkerFault, EndsInOrder)
         tmpfs.emplace(dir.file("out"));
         if (!tmpfs->IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
     }
+    // A failing read needs the buffer loop, which runs between two file systems: in/ on a tmpfs.
+    if (c.fault == Fault::inputReadError) {
+        tmpfs.emplace(dir.file("in"), "8m");
+        if (!tmpfs->IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
     CJob job(w, dir.file("in"), dir.file("out"));
     job.SetInputs();
 

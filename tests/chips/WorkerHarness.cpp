@@ -185,10 +185,10 @@ CLockHolder::~CLockHolder()
     if (m_pPipe) ::pclose(m_pPipe);
 }
 
-CSmallTmpfs::CSmallTmpfs(const std::string& path) : m_path(path)
+CSmallTmpfs::CSmallTmpfs(const std::string& path, const char* pszSize) : m_path(path)
 {
     std::filesystem::create_directories(path);
-    m_bMounted = Shell("mount -t tmpfs -o size=1m tmpfs '" + path + "' 2>/dev/null") == 0;
+    m_bMounted = Shell("mount -t tmpfs -o size=" + std::string(pszSize) + " tmpfs '" + path + "' 2>/dev/null") == 0;
 }
 
 CSmallTmpfs::~CSmallTmpfs()
@@ -201,7 +201,7 @@ bool StraceWorks()
     return Shell("strace -qq -o /dev/null true >/dev/null 2>&1") == 0;
 }
 
-ChildRunRecord RunWorkerWithReadError(const WorkerKind& w, const std::string& path, int nRead)
+ChildRunRecord RunWorkerWithReadError(const WorkerKind& w, const std::string& path, int nCall, const char* pszCall)
 {
     TempDir dir;
     const std::string report = dir.file("report");
@@ -217,8 +217,8 @@ ChildRunRecord RunWorkerWithReadError(const WorkerKind& w, const std::string& pa
     const std::optional<std::string> asanWas = pszAsan ? std::optional<std::string>(pszAsan) : std::nullopt;
     ::setenv("ASAN_OPTIONS", ((asanWas ? *asanWas + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
     const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string cmd = "strace -f -qq -o /dev/null -e trace=read -e inject=read:error=EIO:when=" +
-                            std::to_string(nRead) + " -P '" + path + "' '" + exe +
+    const std::string cmd = "strace -f -qq -o /dev/null -e trace=" + std::string(pszCall) + " -e inject=" +
+                            std::string(pszCall) + ":error=EIO:when=" + std::to_string(nCall) + " -P '" + path + "' '" + exe +
                             "' --gtest_filter=WorkerChild.DISABLED_Run --gtest_also_run_disabled_tests >/dev/null 2>&1";
     const int nStatus = Shell(cmd);
     ::unsetenv("TARVEX_CHILD_REPORT");

@@ -82,10 +82,10 @@ private:
     int m_nPid = 0;
 };
 
-// A tmpfs of 1 MiB mounted on a new folder until this object goes.
+// A tmpfs of 1 MiB (or pszSize, as mount takes it) mounted on a new folder until this object goes.
 class CSmallTmpfs {
 public:
-    explicit CSmallTmpfs(const std::string& path);
+    explicit CSmallTmpfs(const std::string& path, const char* pszSize = "1m");
     ~CSmallTmpfs();
     bool IsMounted() const { return m_bMounted; }
 
@@ -94,8 +94,8 @@ private:
     bool m_bMounted = false;
 };
 
-// A run of the worker whose inputs are set, in a child process under strace, with the nRead-th
-// read(2) of path failing with EIO.
+// A run of the worker whose inputs are set, in a child process under strace, with the nCall-th
+// call of pszCall (read, or copy_file_range for the kernel's copy) on path failing with EIO.
 struct ChildRunRecord {
     bool bRan = false;      // the child ran and passed ExpectOrderlyEnd
     UINT nResult = 0xDEAD;
@@ -103,4 +103,5 @@ struct ChildRunRecord {
     std::string strFailure;
 };
 bool StraceWorks();
-ChildRunRecord RunWorkerWithReadError(const WorkerKind& w, const std::string& path, int nRead);
+ChildRunRecord RunWorkerWithReadError(const WorkerKind& w, const std::string& path, int nCall,
+                                      const char* pszCall = "read");
