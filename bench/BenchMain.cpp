@@ -5,9 +5,11 @@
 // Run it with `scripts/dev.sh bench` or directly; `tarvex_bench --help` lists the options.
 
 #include "BenchFiles.h"
+#include "CancelRuns.h"
 #include "CopyRuns.h"
 #include "Evidence.h"
 #include "Machine.h"
+#include "Media.h"
 #include "MemoryRuns.h"
 #include "Options.h"
 #include "Report.h"
@@ -19,14 +21,18 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 namespace {
 
 std::vector<std::string> g_cleanup;
+// Loop-mounted media live inside the disk's folder: they go first.
+std::vector<std::unique_ptr<CLoopMedium>> g_loops;
 
 void CleanUp()
 {
+    for (auto& l : g_loops) l->Release();
     for (const auto& d : g_cleanup) RemoveTree(d);
 }
 
@@ -78,12 +84,35 @@ int main(int argc, char** argv)
             if (m.bDisk ? o.bDisk : o.bTmpfs)
                 for (uint64_t n : o.sizes) RunCopyCases(h, prog, m, n, bSplit, bMerge, f.cases);
 
+    // XFS and btrfs, one after the other, each on an image on the disk that is gone before the next.
+    uint64_t nLargest = 0;
+    for (uint64_t n : o.sharingSizes) nLargest = std::max(nLargest, n);
+    const uint64_t nImage = std::max<uint64_t>(GiB, 3 * nLargest + GiB);
+    for (const char* pszType : {"xfs", "btrfs"}) {
+        if (!(bSplit || bMerge) || !(std::string(pszType) == "xfs" ? o.bXfs : o.bBtrfs)) continue;
+        std::fprintf(stderr, "making a %s file system\n", pszType);
+        const std::string where = disk.strDir + "/" + pszType;
+        g_loops.push_back(std::make_unique<CLoopMedium>(pszType, where + ".img", where, nImage));
+        CLoopMedium& loop = *g_loops.back();
+        if (!loop.IsMounted()) {
+            f.media.push_back({pszType, "not measured: " + loop.Why()});
+            continue;
+        }
+        f.media.push_back({pszType, loop.Describe() + " (" + SizeText(nImage) + ")"});
+        Medium m{pszType, where + "/data", true, true};
+        EmptyFolder(m.strDir);
+        for (uint64_t n : o.sharingSizes) RunCopyCases(h, prog, m, n, bSplit, bMerge, f.cases);
+        loop.Release();
+    }
+
     if (Wanted(o, "memory"))
         for (uint64_t n : o.memorySizes) f.memory.push_back(MeasureMemory(h, prog, tmpfs, n, f.cases));
 
     if (Wanted(o, "ui")) f.ui = RunUiCase(h, prog, tmpfs, o.nUiSize);
 
     if (Wanted(o, "startup")) f.startup = RunStartup(h, prog, tmpfs);
+
+    if (Wanted(o, "cancel") && o.bDisk) f.cancel = RunCancelCase(h, prog, disk, o.nCancelSize);
 
     if (Wanted(o, "evidence") && o.bEvidence)
         f.strEvidence = EvidenceSection(h, prog, tmpfs, std::min<uint64_t>(256 * MiB, o.sizes.front()));

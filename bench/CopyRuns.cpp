@@ -3,6 +3,7 @@
 #include "BenchFiles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -124,12 +125,15 @@ std::string CeilingTable(const std::vector<CopyCase>& cases, std::vector<Target>
 }
 
 // All three as processes: coreutils can be timed no other way.
-std::string CoreutilsTable(const std::vector<CopyCase>& cases)
+std::string CoreutilsTable(const std::vector<CopyCase>& cases, std::vector<Target>& targets)
 {
+    bool bCli = false;
+    for (const auto& c : cases) bCli |= c.series.size() > 3;
     std::ostringstream t;
     t << "| Operation | Medium | Size | Worker process | Bare loop process | coreutils process | Worker/coreutils | "
-         "Bare/coreutils |\n";
-    t << "|---|---|---|---|---|---|---|---|\n";
+         "Bare/coreutils |"
+      << (bCli ? " tarvex-cli process | tarvex-cli/coreutils |" : "") << "\n";
+    t << "|---|---|---|---|---|---|---|---|" << (bCli ? "---|---|" : "") << "\n";
     for (const auto& c : cases) {
         const Series& w = c.series[0];
         const Series& b = c.series[1];
@@ -143,8 +147,39 @@ std::string CoreutilsTable(const std::vector<CopyCase>& cases)
             return a.Ok() && u.Ok() ? Ratio(u.MedianProcess() / a.MedianProcess()) : std::string("n/a");
         };
         t << "| " << c.strOp << " (" << u.strName << ") | " << c.medium.strName << " | " << SizeText(c.nSize) << " | "
-          << cell(w) << " | " << cell(b) << " | " << cell(u) << " | " << ratio(w) << " | " << ratio(b) << " |\n";
+          << cell(w) << " | " << cell(b) << " | " << cell(u) << " | " << ratio(w) << " | " << ratio(b) << " |";
+        if (bCli) {
+            if (c.series.size() > 3) t << " " << cell(c.series[3]) << " | " << ratio(c.series[3]) << " |";
+            else t << " n/a | n/a |";
+        }
+        t << "\n";
+        // Where the kernel shares extents, coreutils split still copies and cat shares them too.
+        const double dWant = !c.medium.bShares ? 1.0 : c.strOp == "split" ? 20.0 : 0.5;
+        const double r = w.Ok() && u.Ok() ? u.MedianProcess() / w.MedianProcess() : NAN;
+        targets.push_back({c.strOp + " worker vs " + u.strName + ", " + c.medium.strName + ", " + SizeText(c.nSize) +
+                               " (≥ " + Fmt(dWant < 1 ? "%.1f" : "%.0f", dWant) + ")",
+                           Ratio(r), r >= dWant});
     }
     return t.str();
 }
 
+std::string SpaceTable(const std::vector<CopyCase>& cases, std::vector<Target>& targets)
+{
+    std::ostringstream t;
+    t << "| Operation | Medium | Size | Worker | Bare loop | coreutils |\n|---|---|---|---|---|---|\n";
+    auto mib = [](const Series& s) {
+        const long long n = s.MaxSpace();
+        return n == kNoSpace || !s.Ok() ? std::string("n/a") : Fmt("%.2f MiB", double(n) / MiB);
+    };
+    for (const auto& c : cases) {
+        t << "| " << c.strOp << " | " << c.medium.strName << " | " << SizeText(c.nSize) << " | " << mib(c.series[0])
+          << " | " << mib(c.series[1]) << " | " << mib(c.series[2]) << " |\n";
+        if (!c.medium.bShares) continue;
+        const long long n = c.series[0].MaxSpace();
+        const std::string what = c.strOp == "split" ? "chip set" : "merged file";
+        targets.push_back({"extra space of the worker's " + what + ", " + c.medium.strName + ", " + SizeText(c.nSize) +
+                               " (≤ 1 MiB)",
+                           n == kNoSpace ? "n/a" : Fmt("%.2f MiB", double(n) / MiB), n != kNoSpace && n <= (long long)MiB});
+    }
+    return t.str();
+}

@@ -21,4 +21,6 @@ void RunCopyCases(Harness& h, const Programs& prog, const Medium& m, uint64_t nS
 // The worker against the ceiling of its own design: the copy times the two programs took.
 std::string CeilingTable(const std::vector<CopyCase>& cases, std::vector<Target>& targets);
 // All three as processes: coreutils can be timed no other way.
-std::string CoreutilsTable(const std::vector<CopyCase>& cases);
+std::string CoreutilsTable(const std::vector<CopyCase>& cases, std::vector<Target>& targets);
+// The space each contender's output took of its file system, the largest over the runs.
+std::string SpaceTable(const std::vector<CopyCase>& cases, std::vector<Target>& targets);

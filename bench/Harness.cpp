@@ -1,6 +1,7 @@
 #include "Harness.h"
 
 #include "BenchFiles.h"
+#include "Media.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,9 +39,13 @@ std::vector<Series> Harness::Alternate(const std::string& strLabel, const Medium
             if (!s.strFailure.empty()) continue;
             prepare();
             Settle(m);
+            // The free space around the run, both after a write-back: what its output took.
+            const long long nFreeBefore = FreeBytes(m.strDir);
             ChildResult cr = contenders[c].run();
             Sample smp;
             smp.dSync = m.bDisk ? SyncFileSystem(m.strDir) : 0;
+            const long long nFreeAfter = FreeBytes(m.strDir);
+            if (nFreeBefore >= 0 && nFreeAfter >= 0) smp.nSpaceBytes = nFreeBefore - nFreeAfter;
             smp.dProcess = cr.dWallSeconds + smp.dSync;
             smp.nRssKiB = cr.nMaxRssKiB;
             smp.dCpu = cr.dUserSeconds + cr.dSystemSeconds;

@@ -17,9 +17,10 @@ extern std::vector<int> g_cpus;
 ChildResult Timed(const std::vector<std::string>& argv, ChildOptions co = {});
 
 struct Medium {
-    std::string strName;  // "tmpfs" or "disk"
+    std::string strName;  // "tmpfs", "disk", "xfs" or "btrfs"
     std::string strDir;   // this run's data folder on it
-    bool bDisk;
+    bool bDisk;           // backed by the disk: synced and evicted around every run
+    bool bShares = false; // a copy in the kernel shares extents instead of copying
 };
 
 struct Contender {

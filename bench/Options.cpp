@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kSections[] = {"split", "merge", "memory", "ui", "startup", "evidence"};
+const char* const kSections[] = {"split", "merge", "memory", "ui", "startup", "evidence", "cancel"};
 
 void Usage(FILE* f)
 {
@@ -21,6 +21,8 @@ void Usage(FILE* f)
                  "  --warmups N         warm-up runs per contender, not counted (default 1)\n"
                  "  --sizes LIST        split and merge source sizes, e.g. 1G,4G (default)\n"
                  "  --memory-sizes LIST sizes for the peak-memory check (default 256M,4G)\n"
+                 "  --sharing-sizes LIST split and merge sizes on XFS and btrfs (default 1G)\n"
+                 "  --cancel-size SIZE  source size of the cancel runs on the disk (default 1G)\n"
                  "  --ui-size SIZE      source size of the dialog run (default 1G)\n"
                  "  --chip-mib N        chip size in MiB (default 100)\n"
                  "  --startup-runs N    launches of the program for the start-up figures (default 10)\n"
@@ -28,8 +30,9 @@ void Usage(FILE* f)
                  "  --disk DIR          folder on the working disk (default: the build folder)\n"
                  "  --output FILE       where the report goes (default BENCHMARKS.md in the source tree;\n"
                  "                      - for none)\n"
-                 "  --only LIST         some of: split,merge,memory,ui,startup,evidence\n"
-                 "  --media LIST        where split and merge run: tmpfs,disk (default both)\n"
+                 "  --only LIST         some of: split,merge,memory,ui,startup,evidence,cancel\n"
+                 "  --media LIST        where split and merge run: tmpfs,disk,xfs,btrfs (default all; xfs and\n"
+                 "                      btrfs are loop-mounted images on the disk and need root)\n"
                  "  --cpus LIST         run the timed programs on these CPUs only (default: the two least\n"
                  "                      busy at the start); --cpus none leaves them unpinned\n"
                  "  --no-drop-caches    do not evict the data from the page cache between disk runs, and\n"
@@ -94,6 +97,10 @@ int ParseOptions(int argc, char** argv, const std::string& strBuildDir, Options&
             ok = ParseSizes(next(), o.sizes);
         } else if (a == "--memory-sizes") {
             ok = ParseSizes(next(), o.memorySizes);
+        } else if (a == "--sharing-sizes") {
+            ok = ParseSizes(next(), o.sharingSizes);
+        } else if (a == "--cancel-size") {
+            ok = ParseSize(next(), o.nCancelSize);
         } else if (a == "--ui-size") {
             ok = ParseSize(next(), o.nUiSize);
         } else if (a == "--chip-mib") {
@@ -119,7 +126,9 @@ int ParseOptions(int argc, char** argv, const std::string& strBuildDir, Options&
             std::string v = next();
             o.bTmpfs = v.find("tmpfs") != std::string::npos;
             o.bDisk = v.find("disk") != std::string::npos;
-            ok = o.bTmpfs || o.bDisk;
+            o.bXfs = v.find("xfs") != std::string::npos;
+            o.bBtrfs = v.find("btrfs") != std::string::npos;
+            ok = o.bTmpfs || o.bDisk || o.bXfs || o.bBtrfs;
         } else if (a == "--cpus") {
             std::string v = next();
             if (v == "none") {
@@ -152,6 +161,8 @@ int ParseOptions(int argc, char** argv, const std::string& strBuildDir, Options&
         o.nWarmups = 0;
         o.sizes = {4 * MiB};
         o.memorySizes = {2 * MiB, 4 * MiB};
+        o.sharingSizes = {4 * MiB};
+        o.nCancelSize = 4 * MiB;
         o.nUiSize = 4 * MiB;
         o.nChipMiB = 1;
         o.nStartupRuns = 1;

@@ -15,6 +15,8 @@ struct Options {
     int nWarmups = 1;
     std::vector<uint64_t> sizes{1 * GiB, 4 * GiB};
     std::vector<uint64_t> memorySizes{256 * MiB, 4 * GiB};
+    std::vector<uint64_t> sharingSizes{1 * GiB};  // split and merge sizes on XFS and btrfs
+    uint64_t nCancelSize = 1 * GiB;
     uint64_t nUiSize = 1 * GiB;
     unsigned nChipMiB = 100;
     int nStartupRuns = 10;
@@ -27,6 +29,8 @@ struct Options {
     bool bEvidence = true;
     bool bTmpfs = true;
     bool bDisk = true;
+    bool bXfs = true;
+    bool bBtrfs = true;
     std::vector<int> cpus;  // where the timed children run; empty: chosen at the start
     bool bPin = true;
     std::vector<std::string> command;  // the command line, for the report

@@ -45,6 +45,7 @@ std::string ComposeReport(const Options& o, const Harness& h, const Programs& pr
               "from build/bin; extra arguments are passed on (`--help` lists them).\n\n";
     report << "## Machine\n\n| | |\n|---|---|\n";
     for (const auto& l : DescribeMachine(o.strTmpfsRoot, o.strDiskRoot)) report << "| " << l.strWhat << " | " << l.strValue << " |\n";
+    for (const auto& l : f.media) report << "| " << l.strWhat << " medium | " << l.strValue << " |\n";
     report << "| Page cache | "
            << (o.bDropCaches ? "before every disk run the data files are synced and evicted (fadvise DONTNEED); "
                                "afterwards at most " + Fmt("%.2f", h.dMostResident * 100) + " % of their pages were "
@@ -79,7 +80,9 @@ std::string ComposeReport(const Options& o, const Harness& h, const Programs& pr
            << " (memory): CPU-bound. disk: the data live in the build folder on the working disk; before each run the "
               "file system is synced and the data files are evicted from the page cache, and after each run the "
               "syncfs that writes the "
-              "output back is timed and added to both times: disk-bound.\n"
+              "output back is timed and added to both times: disk-bound. xfs and btrfs: file systems made for the run on a "
+              "loop device over an image on the disk, read and written with direct I/O, treated as the disk is; there "
+              "a copy in the kernel (the worker's, cat's) shares the source's extents instead of copying the bytes.\n"
               "- Chip size "
            << o.nChipMiB
            << " MiB. The worker is driven by a headless message target that counts the messages; the run's "
@@ -87,7 +90,9 @@ std::string ComposeReport(const Options& o, const Harness& h, const Programs& pr
               "closes the same files in the same order with one 64 KiB buffer and nothing else. coreutils: `split -b "
            << o.nChipMiB
            << "M --numeric-suffixes=1 -a 2` (the same chip names, no header chip) and `cat` of the chips.\n"
-              "- Every output is checked: sizes after every run, every byte in the first round.\n\n";
+              "- Every output is checked: sizes after every run, every byte in the first round. The space an output "
+              "took is the file system's free space (statvfs) before the run less that after it, both after a "
+              "write-back.\n\n";
 
     if (!cases.empty()) {
         report << "## Split and merge: the worker against the bare 64 KiB loop\n\nMedian copy times, throughput "
@@ -96,7 +101,11 @@ std::string ComposeReport(const Options& o, const Harness& h, const Programs& pr
         report << CeilingTable(cases, targets) << "\n";
         report << "## Split and merge: against coreutils\n\nMedian process times (fork to wait4, plus the "
                   "write-back on the disk), throughput ratios.\n\n";
-        report << CoreutilsTable(cases) << "\n";
+        report << CoreutilsTable(cases, targets) << "\n";
+        report << "## Disk space of the outputs\n\nThe file system's free space before a run less that after it "
+                  "(statvfs, after a write-back), largest over the runs: the chips of a split (with the header "
+                  "chip), the merged file of a merge.\n\n";
+        report << SpaceTable(cases, targets) << "\n";
     }
     if (!memory.empty()) {
         report << "## Peak memory\n\nPeak resident set (ru_maxrss from wait4) of each child process, largest over "
@@ -130,6 +139,12 @@ std::string ComposeReport(const Options& o, const Harness& h, const Programs& pr
                    << startup.strTitle << "\".\n\n";
             report << StartupTable(startup) << "\n";
         }
+    }
+    if (f.cancel.bRan) {
+        report << "## Cancel\n\nA split of a source on the disk (data evicted from the page cache first), cancelled "
+                  "as the dialog does it, by a store of TS_CANCEL from another thread, once a quarter of its progress "
+                  "messages have arrived; timed from that store to the done message.\n\n";
+        report << CancelTable(f.cancel, targets) << "\n";
     }
     if (!evidence.empty()) report << "## Where the time goes\n\n" << evidence << "\n";
 

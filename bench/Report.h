@@ -2,7 +2,9 @@
 // The report: the machine, the method, every section's tables, the targets and the hand-written
 // notes, as the text of BENCHMARKS.md.
 
+#include "CancelRuns.h"
 #include "CopyRuns.h"
+#include "Machine.h"
 #include "MemoryRuns.h"
 #include "Startup.h"
 #include "UiLoad.h"
@@ -15,7 +17,9 @@ struct Findings {
     std::string strStarted;     // when the run started
     std::string strLoadBefore;  // the load average then
     double dMinutes = 0;        // how long it took
+    std::vector<MachineLine> media;  // the loop-mounted file systems, or why they were not
     std::vector<CopyCase> cases;
+    CancelCase cancel;
     std::vector<MemoryRow> memory;
     UiCase ui;
     StartupResult startup;

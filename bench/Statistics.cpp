@@ -53,6 +53,13 @@ long Series::MaxRss() const
     return m;
 }
 
+long long Series::MaxSpace() const
+{
+    long long m = kNoSpace;
+    for (const auto& s : samples) m = std::max(m, s.nSpaceBytes);
+    return m;
+}
+
 std::vector<double> Copies(const Series& s)
 {
     std::vector<double> v;

@@ -2,10 +2,14 @@
 // What one timed run of a contender left, the measured runs of one contender, and the few
 // statistics the report takes of them.
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+// A space not measured.
+constexpr long long kNoSpace = LLONG_MIN;
 
 struct Sample {
     bool bOk = false;
@@ -14,6 +18,7 @@ struct Sample {
     double dSync = 0;
     double dCpu = 0;       // user + system time of the child
     long nRssKiB = 0;
+    long long nSpaceBytes = kNoSpace;  // what the output took of the file system (statvfs)
     std::map<std::string, std::string> values;
 };
 
@@ -30,6 +35,8 @@ struct Series {
     double MedianValue(const std::string& key) const;
     double MaxValue(const std::string& key) const;
     long MaxRss() const;
+    // The most space an output took over the runs; kNoSpace when it was not measured.
+    long long MaxSpace() const;
 };
 
 std::vector<double> Copies(const Series& s);
