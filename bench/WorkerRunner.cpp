@@ -98,6 +98,7 @@ bool SetSplitInputs(const char* pszSource, const char* pszFolder, UINT nMiB, uns
         return false;
     g_nChipTotal = count.nChips;
     g_nBlocksPerChip = BlocksPerChip(nChipSize);
+    g_nComminuteSourceSize = nSize;
     return true;
 }
 

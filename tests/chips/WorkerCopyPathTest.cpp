@@ -45,10 +45,11 @@ public:
             SetMergeInputs(output, base, 3);
         }
     }
-    // What the run wrote, in order: the split's chips as far as they go, or the merge's output.
+    // What the run wrote, in order: the split's chips as far as they go, or the merge's output
+    // (under its partial name when the run did not finish).
     std::vector<unsigned char> Produced() const
     {
-        if (!bSplit) return ReadFile(output);
+        if (!bSplit) return ReadFile(FileExists(output) ? output : output + ".part");
         std::vector<unsigned char> bytes;
         for (int i = 1; i <= 3 && FileExists(ChipFile(base, i)); ++i) {
             const auto chip = ReadFile(ChipFile(base, i));
@@ -74,7 +75,7 @@ protected:
     void SetUp() override
     {
         if (std::get<1>(GetParam()).path == Path::buffer) {
-            tmpfs.emplace(dir.file("in"), "32m");
+            tmpfs.emplace(dir.file("in"), 32 * kMiB);
             if (!tmpfs->IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
         }
         job.Make();
@@ -151,9 +152,10 @@ TEST_P(WorkerKernelFault, CopyErrorEndsTheRunInOrder)
     TempDir dir;
     CCopyJob job(w, dir);
     job.Make();
-    // The split's chip 2 does not exist yet; strace finds it by name when the copy into it starts.
+    // The split's chip 1 takes two slices of the source, so chip 2 starts with the third copy.
     const std::string chip2 = ChipFile(job.base, 2);
-    ChildRunRecord child = RunWorkerWithReadError(w, chip2, 1, "copy_file_range");
+    ChildRunRecord child = job.bSplit ? RunWorkerUnderStrace(w, job.input, "copy_file_range:error=EIO:when=3")
+                                      : RunWorkerUnderStrace(w, chip2, "copy_file_range:error=EIO:when=1");
     ASSERT_TRUE(child.bRan) << "the run under strace did not end in order";
     EXPECT_EQ(child.nResult, TR_IO_FAILED);
     EXPECT_EQ(child.nProgress, 80u);
@@ -172,7 +174,7 @@ TEST_P(WorkerKernelFault, DiskFullEndsTheRunInOrder)
 {
     const WorkerKind& w = *GetParam();
     TempDir dir;
-    CSmallTmpfs tmpfs(dir.file("small"), "16m");
+    CSmallTmpfs tmpfs(dir.file("small"), 16 * kMiB);
     if (!tmpfs.IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
     CCopyJob job(w, dir);
     job.in = dir.file("small/in");

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -301,17 +302,27 @@ INSTANTIATE_TEST_SUITE_P(Places, FileCopyDiskFull,
                          testing::Values(FullCase{"withinTheFullTmpfs", true}, FullCase{"fromTheDisk", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The kernel declines a device; the buffer loop's write then meets the device's own error.
+// The kernel declines a device; the buffer loop's write then meets the device's own error. The
+// program opens only regular files, so the link is opened here as any program would open it.
 TEST(FileCopy, ToALinkToDevFullFailsWithDiskFull)
 {
     TempDir dir;
     WritePatternFile(dir.file("source"), 3 * kBlock, 7);
     fs::create_symlink("/dev/full", dir.file("target"));
-    const CopyRecord r = Copy(dir.file("source"), dir.file("target"), kAll);
-    EXPECT_FALSE(r.bOk);
-    EXPECT_EQ(r.error.m_lOsError, ENOSPC);
-    EXPECT_EQ(r.error.m_strFileName.ToUtf8(), dir.file("target"));
-    EXPECT_TRUE(r.slices.empty());
+    CFile fileFrom, fileTo;
+    ASSERT_TRUE(fileFrom.Open(dir.cfile("source"), CFile::modeRead));
+    fileTo.m_hFile = ::open(dir.file("target").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_NE(fileTo.m_hFile, HFILE_INVALID);
+    std::vector<BYTE> buffer(FILECOPY_BLOCK);
+    std::vector<UINT> slices;
+    CFileException e;
+    EXPECT_FALSE(CopyFileData(fileFrom, fileTo, kAll, buffer.data(), [&](UINT n) {
+        slices.push_back(n);
+        return TRUE;
+    }, &e));
+    EXPECT_EQ(e.m_lOsError, ENOSPC);
+    EXPECT_EQ(e.m_cause, CFileException::diskFull);
+    EXPECT_TRUE(slices.empty());
 }
 
 // Kernel answers injected with strace into a copy of 9 MiB and a bit within one file system.
