@@ -117,7 +117,11 @@ BOOL CFile::Open(LPCTSTR pszFileName, UINT nOpenFlags, CFileException* pError)
     // Non-blocking, so that a FIFO or a device cannot hold up the open; it is refused after it.
     int fd = OpenRetrying(path.c_str(), flags);
     if (fd < 0) {
-        SetError(pError, errno, m_strFileName);
+        // A socket, or a device without a driver, fails to open at all (ENXIO); say what it is.
+        const int nErrno = errno;
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) SetNotRegular(pError, st.st_mode, m_strFileName);
+        else SetError(pError, nErrno, m_strFileName);
         return FALSE;
     }
     struct stat st;

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <pthread.h>
-#include <sched.h>
 
 namespace {
 
@@ -70,10 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class CancelAfterStart : public testing::TestWithParam<const WorkerKind*> {};
 
-// A cancel stored right after the start is not lost, however late the worker's thread gets going.
-// Where the system allows it, the test runs on one CPU under SCHED_FIFO, which the new thread
-// inherits: it then cannot run before the test waits for it, so a worker that stored TS_RUNNING
-// again when it got going would wipe out the cancel every time.
+// A cancel stored right after the start is not lost, however late the worker's thread gets going:
+// the thread is held before its procedure until the cancel is stored, so a worker that stored
+// TS_RUNNING again when it got going would wipe out the cancel every time.
 TEST_P(CancelAfterStart, IsNotLost)
 {
     const WorkerKind& w = *GetParam();
@@ -90,28 +87,14 @@ TEST_P(CancelAfterStart, IsNotLost)
         SetMergeInputs(out + "/film.avi", base, 3);
     }
 
-    cpu_set_t cpusWas, one;
-    ASSERT_EQ(::pthread_getaffinity_np(::pthread_self(), sizeof cpusWas, &cpusWas), 0);
-    int nPolicyWas;
-    sched_param paramWas;
-    ASSERT_EQ(::pthread_getschedparam(::pthread_self(), &nPolicyWas, &paramWas), 0);
-    CPU_ZERO(&one);
-    CPU_SET(::sched_getcpu(), &one);
-    const sched_param fifo{1};
-    const bool bPinned = ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one) == 0 &&
-                         ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &fifo) == 0;
-    CHeadlessTarget target;
-    const BOOL bStarted = StartWorker(w.kind, target.GetSafeHwnd());
-    w.kind.nState.store(TS_CANCEL);
-    ::pthread_setschedparam(::pthread_self(), nPolicyWas, &paramWas);
-    ::pthread_setaffinity_np(::pthread_self(), sizeof cpusWas, &cpusWas);
-    ASSERT_TRUE(bStarted);
-    ASSERT_TRUE(target.WaitFor(w.kind.nDoneMessage));
-    if (!bPinned) std::cout << "[ NOTE     ] ran without SCHED_FIFO\n";
-
-    RunRecord run;
-    run.messages = target.Messages();
-    run.nStateAtDone = w.kind.nState.load();
+    AfxHoldThreadStarts(TRUE);
+    RunRecord run = RunWorker(w, 0, StartBy::starter, [&](CHeadlessTarget& target) {
+        EXPECT_EQ(w.kind.nState.load(), TS_RUNNING) << "the dialog may close only while this is not TS_RUNNING";
+        w.kind.nState.store(TS_CANCEL);
+        EXPECT_EQ(target.Count(), 0u);
+        AfxHoldThreadStarts(FALSE);
+    });
+    AfxHoldThreadStarts(FALSE);
     ExpectOrderlyEnd(w, run, TR_CANCELED);
     EXPECT_EQ(run.ProgressCount(w), 0u);
     if (bSplit) {
