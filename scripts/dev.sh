@@ -16,6 +16,7 @@ packages=(
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth dbus-x11 at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
   strace util-linux coreutils procps
+  libssl-dev
 )
 
 missing=()
