@@ -36,7 +36,7 @@ long long NanosSince(Clock::time_point t0)
 // Counts the progress messages and wakes the waiting thread on the done message only: a
 // wake-up per message would charge the worker for a waiter that the dialog does not have.
 struct DoneWaiter {
-    explicit DoneWaiter(UINT nProgress, UINT nDone) : m_nProgress(nProgress), m_nDone(nDone)
+    explicit DoneWaiter(const WORKERKIND& kind) : m_nProgress(kind.nProgressMessage), m_nDone(kind.nDoneMessage)
     {
         target.SetKeepMessages(FALSE);
         target.SetOnPost([this](const CPostedMessage& m) {
@@ -94,9 +94,9 @@ int Split(const char* pszSource, const char* pszFolder, UINT nMiB)
     g_nChipTotal = count.nChips;
     g_nBlocksPerChip = BlocksPerChip(nChipSize);
 
-    DoneWaiter w(WM_COMMINUTE_PROGRESS, WM_COMMINUTE_DONE);
+    DoneWaiter w(g_comminuteWorker);
     Clock::time_point t0 = Clock::now();
-    if (!StartComminuteWorker(w.target.GetSafeHwnd())) return 2;
+    if (!StartWorker(g_comminuteWorker, w.target.GetSafeHwnd())) return 2;
     w.done.acquire();
     return Report(w, t0, BlockTotal(nSize));
 }
@@ -119,9 +119,9 @@ int Merge(const char* pszBase, UINT nChips, const char* pszOutput)
         return 2;
     g_nMergeChipTotal = nChips;
 
-    DoneWaiter w(WM_MERGE_PROGRESS, WM_MERGE_DONE);
+    DoneWaiter w(g_mergeWorker);
     Clock::time_point t0 = Clock::now();
-    if (!StartMergeWorker(w.target.GetSafeHwnd())) return 2;
+    if (!StartWorker(g_mergeWorker, w.target.GetSafeHwnd())) return 2;
     w.done.acquire();
     return Report(w, t0, nBlocks);
 }

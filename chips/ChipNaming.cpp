@@ -35,3 +35,8 @@ CString OutputNameOf(const CString& strChosen)
     CString strFileName = strChosen.Mid(strChosen.ReverseFind(u'/') + 1);
     return strFileName.Left(strFileName.GetLength() - 4);
 }
+
+CString MergeTargetOf(const CString& strChosen, const CString& strFolder)
+{
+    return PathInFolder(strFolder, OutputNameOf(strChosen));
+}

@@ -25,3 +25,6 @@ CString ChipBaseOf(const CString& strChosen);
 // NAME of the merged file: the file name part of P (after the last "/") without its last four
 // characters.
 CString OutputNameOf(const CString& strChosen);
+
+// The merged file of a chosen file P in folder strFolder: strFolder + "/" + OutputNameOf(P).
+CString MergeTargetOf(const CString& strChosen, const CString& strFolder);

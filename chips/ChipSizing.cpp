@@ -27,7 +27,18 @@ UINT BlockTotal(ULONGLONG nSize)
 
 UINT MergeProgressRange(ULONGLONG nFirstChipSize, ULONGLONG nLastChipSize, UINT nChipTotal)
 {
-    UINT nFirstBlocks = UINT(nFirstChipSize / BLOCK_SIZE);
-    UINT nLastBlocks = UINT(nLastChipSize / BLOCK_SIZE);
-    return nFirstBlocks * (nChipTotal - 1) + nLastBlocks + (nLastChipSize % BLOCK_SIZE != 0 ? 1u : 0u);
+    return BlockTotal(nFirstChipSize) * (nChipTotal - 1) + BlockTotal(nLastChipSize);
+}
+
+SPLITPLAN PlanSplit(ULONGLONG nSourceSize, UINT nTypedSize, UINT nUnitFactor)
+{
+    SPLITPLAN plan{};
+    plan.nChipSize = ChipSizeOf(nTypedSize, nUnitFactor);
+    const CHIPCOUNT count = CountChips(nSourceSize, plan.nChipSize);
+    plan.verdict = count.verdict;
+    if (count.verdict != ChipCountVerdict::ok) return plan;
+    plan.nChipTotal = count.nChips;
+    plan.nBlocksPerChip = BlocksPerChip(plan.nChipSize);
+    plan.nBlockTotal = BlockTotal(nSourceSize);
+    return plan;
 }

@@ -29,7 +29,19 @@ UINT BlocksPerChip(ULONGLONG nChipSize);
 // range of a split, and the number of progress messages it posts.
 UINT BlockTotal(ULONGLONG nSize);
 
-// The merge's progress range, from the sizes of chip 1 and the last chip, assuming every chip but
-// the last has chip 1's size. The block counts of the two chips are taken as 32-bit values and
-// the product and sums wrap in 32 bits, as the merge dialog's bar range is a 32-bit value.
+// The merge's progress range, from the sizes of chip 1 and the last chip, for a set whose chips
+// but the last all have chip 1's size: the number of progress messages the merge posts, a short
+// last block of each chip included. Kept in 32 bits, as the bar's range is.
 UINT MergeProgressRange(ULONGLONG nFirstChipSize, ULONGLONG nLastChipSize, UINT nChipTotal);
+
+// Everything a split needs to know before it starts, from the source's size and the chip size as
+// typed (in units of nUnitFactor bytes). The counts are meaningful when the verdict is ok; a
+// front end shows the verdict's message otherwise and starts nothing.
+struct SPLITPLAN {
+    ChipCountVerdict verdict;
+    ULONGLONG nChipSize;   // bytes in every chip but the last
+    UINT nChipTotal;       // chips in the set, 1 to MAX_CHIP_TOTAL
+    UINT nBlocksPerChip;   // the worker's blocks per chip
+    UINT nBlockTotal;      // the progress range: one message per block of the source
+};
+SPLITPLAN PlanSplit(ULONGLONG nSourceSize, UINT nTypedSize, UINT nUnitFactor = UNIT_FACTOR_MBYTES);

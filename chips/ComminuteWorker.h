@@ -6,6 +6,7 @@
 #include "chips/TransferResults.h"
 #include "chips/TransferStates.h"
 #include "chips/WorkerMessages.h"
+#include "chips/WorkerRun.h"
 #include "framework/core/CString.h"
 
 #include <atomic>
@@ -20,13 +21,18 @@ extern WCHAR g_szComminuteFolder[AFX_MAX_PATH];  // destination folder
 extern UINT g_nChipTotal;                        // chip count, 1 to MAX_CHIP_TOTAL
 extern UINT g_nBlocksPerChip;                    // blocks in every chip but the last
 
-// The thread procedure; pParam is the dialog's window handle. Stores TS_RUNNING first. Always 0.
+// The split as a worker kind: its state word, thread procedure, messages and failure note.
+extern WORKERKIND g_comminuteWorker;
+
+// The thread procedure that the split dialog starts (through StartComminuteWorker); pParam is
+// the dialog's window handle. Always 0.
 UINT ComminuteThreadProc(LPVOID pParam);
 
-// Starts the split for the dialog hWnd: TS_RUNNING is stored before the thread exists, so a
-// cancel stored at any moment after this returns is seen. FALSE, and TS_IDLE, when no thread
-// could be started.
+// StartWorker for the split.
 BOOL StartComminuteWorker(HWND hWnd);
+
+// TRUE while a split worker may still touch its files or its state; no split may start then.
+BOOL IsComminuteWorkerAlive();
 
 // After a WM_COMMINUTE_DONE with TR_IO_FAILED: which file failed and why. Empty otherwise.
 CString GetComminuteFailure();

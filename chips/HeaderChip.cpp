@@ -1,5 +1,7 @@
 #include "chips/HeaderChip.h"
 
+#include "framework/core/CFile.h"
+
 void EncodeChipCount(UINT nChips, BYTE (&bytes)[HEADER_CHIP_SIZE])
 {
     for (UINT i = 0; i < HEADER_CHIP_SIZE; ++i) bytes[i] = BYTE(nChips >> (8 * i));
@@ -10,4 +12,33 @@ UINT DecodeChipCount(const BYTE (&bytes)[HEADER_CHIP_SIZE])
     UINT nChips = 0;
     for (UINT i = 0; i < HEADER_CHIP_SIZE; ++i) nChips |= UINT(bytes[i]) << (8 * i);
     return nChips;
+}
+
+BOOL IsMergeableChipTotal(UINT nTotal)
+{
+    return nTotal >= MIN_MERGE_CHIP_TOTAL && nTotal <= MAX_CHIP_TOTAL;
+}
+
+HEADERCHIP ReadHeaderChip(const CString& strHeaderPath)
+{
+    HEADERCHIP header{};
+    if (IsNotRegularFile(strHeaderPath)) {
+        header.verdict = HeaderVerdict::notRegular;
+        return header;
+    }
+    CFile file;
+    if (!file.Open(strHeaderPath, CFile::modeRead, &header.error)) {
+        header.verdict = HeaderVerdict::fileError;
+        return header;
+    }
+    BYTE bytes[HEADER_CHIP_SIZE] = {};
+    const UINT nRead = file.Read(bytes, HEADER_CHIP_SIZE, &header.error);
+    if (nRead == CFile::readFailed) {
+        header.verdict = HeaderVerdict::fileError;
+        return header;
+    }
+    header.nTotal = DecodeChipCount(bytes);
+    header.verdict = nRead == HEADER_CHIP_SIZE && IsMergeableChipTotal(header.nTotal) ? HeaderVerdict::ok
+                                                                                       : HeaderVerdict::bad;
+    return header;
 }

@@ -5,6 +5,7 @@
 #include "chips/TransferResults.h"
 #include "chips/TransferStates.h"
 #include "chips/WorkerMessages.h"
+#include "chips/WorkerRun.h"
 #include "framework/core/CString.h"
 
 #include <atomic>
@@ -18,13 +19,18 @@ extern WCHAR g_szMergeTarget[AFX_MAX_PATH];     // full path of the output file
 extern WCHAR g_szMergeChipBase[AFX_MAX_PATH];   // chip i is this + ".D%02d" of i
 extern UINT g_nMergeChipTotal;                  // number of chips to join
 
-// The thread procedure; pParam is the dialog's window handle. Stores TS_RUNNING first. Always 0.
+// The merge as a worker kind: its state word, thread procedure, messages and failure note.
+extern WORKERKIND g_mergeWorker;
+
+// The thread procedure that the merge dialog starts (through StartMergeWorker); pParam is the
+// dialog's window handle. Always 0.
 UINT MergeThreadProc(LPVOID pParam);
 
-// Starts the merge for the dialog hWnd: TS_RUNNING is stored before the thread exists, so a
-// cancel stored at any moment after this returns is seen. FALSE, and TS_IDLE, when no thread
-// could be started.
+// StartWorker for the merge.
 BOOL StartMergeWorker(HWND hWnd);
+
+// TRUE while a merge worker may still touch its files or its state; no merge may start then.
+BOOL IsMergeWorkerAlive();
 
 // After a WM_MERGE_DONE with TR_IO_FAILED: which file failed and why. Empty otherwise.
 CString GetMergeFailure();

@@ -1,39 +1,134 @@
 #include "chips/WorkerRun.h"
 
 #include "chips/TransferResults.h"
-#include "chips/TransferStates.h"
 
-BOOL StartWorkerThread(std::atomic<int32_t>& nState, AFX_THREADPROC pfnProc, HWND hWnd)
+namespace {
+// Run numbers wrap, but never to 0, which means "no run handed over".
+UINT BeginRun(WORKERKIND& kind)
 {
-    nState.store(TS_RUNNING);
+    UINT nRun = kind.nCurrentRun.load() + 1;
+    if (nRun == 0) nRun = 1;
+    kind.nCurrentRun.store(nRun);
+    return nRun;
+}
+
+BOOL Claim(WORKERKIND& kind)
+{
+    BOOL bFree = FALSE;
+    return kind.bAlive.compare_exchange_strong(bFree, TRUE);
+}
+}
+
+BOOL StartWorker(WORKERKIND& kind, HWND hWnd)
+{
+    if (!Claim(kind)) return FALSE;
+    const UINT nRun = BeginRun(kind);
+    kind.nState.store(TS_RUNNING);
+    kind.nHandedRun.store(nRun);
     CWinThread* pThread = nullptr;
     try {
-        pThread = AfxBeginThread(pfnProc, hWnd, THREAD_PRIORITY_NORMAL, 0, 0, nullptr);
+        pThread = AfxBeginThread(kind.pfnThreadProc, hWnd, THREAD_PRIORITY_NORMAL, 0, 0, nullptr);
     } catch (...) {
     }
     if (pThread) return TRUE;
-    nState.store(TS_IDLE);
+    kind.nHandedRun.store(0);
+    kind.nState.store(TS_IDLE);
+    kind.bAlive.store(FALSE);
     return FALSE;
 }
 
-UINT RunWorkerCopy(std::atomic<int32_t>& nState, CFailureNote& failure, UINT nDoneMessage,
-                   HWND hWnd, UINT (*pfnCopy)(HWND))
+BOOL IsWorkerAlive(const WORKERKIND& kind)
 {
+    return kind.bAlive.load();
+}
+
+UINT RunWorkerThread(WORKERKIND& kind, LPVOID pParam)
+{
+    HWND hWnd = static_cast<HWND>(pParam);
+    UINT nRun = kind.nHandedRun.exchange(0);
+    if (nRun == 0) {
+        // Started directly: while another worker of this kind lives, this one must not touch its
+        // files or its state, so it only reports that it did nothing.
+        if (!Claim(kind)) {
+            PostMessage(hWnd, kind.nDoneMessage, TR_IO_FAILED, 0);
+            return 0;
+        }
+        nRun = BeginRun(kind);
+        kind.nState.store(TS_RUNNING);
+    }
+
     UINT nResult;
     try {
-        failure.Clear();
-        nResult = pfnCopy(hWnd);
+        kind.failure.Clear();
+        CWorkerRun run(kind, hWnd, nRun);
+        nResult = kind.pfnCopy(run);
     } catch (...) {
         nResult = TR_IO_FAILED;
         try {
-            failure.Set(CString(u"The copy stopped on an unexpected error."));
+            kind.failure.Set(CString(u"The copy stopped on an unexpected error."));
         } catch (...) {
         }
     }
-    nState.store(TS_IDLE);
-    try {
-        PostMessage(hWnd, nDoneMessage, nResult, 0);
-    } catch (...) {
+    const BOOL bOwnRun = kind.nCurrentRun.load() == nRun;
+    if (bOwnRun) kind.nState.store(TS_IDLE);
+    // Released before the done message, so that the dialog handling it can start the next run.
+    kind.bAlive.store(FALSE);
+    if (bOwnRun) {
+        try {
+            PostMessage(hWnd, kind.nDoneMessage, nResult, 0);
+        } catch (...) {
+        }
     }
     return 0;
+}
+
+int32_t CWorkerRun::GetState() const
+{
+    if (m_kind.nCurrentRun.load() != m_nRun) return TS_CANCEL;
+    return m_kind.nState.load();
+}
+
+void CWorkerRun::SetState(int32_t nState)
+{
+    if (m_kind.nCurrentRun.load() == m_nRun) m_kind.nState.store(nState);
+}
+
+BOOL CWorkerRun::Fail(const CFileException& e)
+{
+    m_kind.failure.Set(e);
+    return FALSE;
+}
+
+BOOL CWorkerRun::Fail(const CString& strText)
+{
+    m_kind.failure.Set(strText);
+    return FALSE;
+}
+
+void CWorkerRun::PostProgress()
+{
+    PostMessage(m_hWnd, m_kind.nProgressMessage, ++m_nBlocks, 0);
+}
+
+CopyEnd CopyBlocks(CWorkerRun& run, CFile& fileFrom, CFile& fileTo, ULONGLONG nMaxBlocks, ULONGLONG& nBytes)
+{
+    BYTE* pBuffer = run.GetBuffer();
+    CFileException e;
+    for (ULONGLONG j = 0; j < nMaxBlocks; ++j) {
+        if (!run.IsRunning()) return CopyEnd::stopped;
+        const UINT nRead = fileFrom.Read(pBuffer, BLOCK_SIZE, &e);
+        if (nRead == CFile::readFailed) {
+            run.Fail(e);
+            return CopyEnd::failed;
+        }
+        if (nRead == 0) return CopyEnd::endOfFile;
+        if (!fileTo.Write(pBuffer, nRead, &e)) {
+            run.Fail(e);
+            return CopyEnd::failed;
+        }
+        nBytes += nRead;
+        run.PostProgress();
+        if (nRead < BLOCK_SIZE) return CopyEnd::endOfFile;
+    }
+    return CopyEnd::blockLimit;
 }

@@ -1,20 +1,104 @@
 #pragma once
-// What both workers do around their copy: the start from a dialog, and an orderly end.
+// What both workers share: the descriptor of a worker kind, the start from a dialog, the run
+// around the copy, and the one block-copy loop that moves every byte.
 
+#include "chips/CBlockBuffer.h"
 #include "chips/CFailureNote.h"
+#include "chips/TransferStates.h"
+#include "framework/core/CFile.h"
 #include "framework/core/CWinThread.h"
 #include "framework/core/WindowHandle.h"
 
 #include <atomic>
 #include <cstdint>
 
-// Stores TS_RUNNING into nState, then starts pfnProc(hWnd) at normal priority. The state is set
-// first so that the dialog, which may close only while the state is not TS_RUNNING, cannot close
-// under a worker that is still starting. FALSE, with TS_IDLE restored, when no thread started.
-BOOL StartWorkerThread(std::atomic<int32_t>& nState, AFX_THREADPROC pfnProc, HWND hWnd);
+class CWorkerRun;
 
-// Runs one copy and ends it in order: pfnCopy returns its result code with every file closed;
-// then TS_IDLE is stored into nState and nDoneMessage is posted with the code. The failure note
-// is cleared first; a copy that throws ends as TR_IO_FAILED. Returns 0, the thread's exit code.
-UINT RunWorkerCopy(std::atomic<int32_t>& nState, CFailureNote& failure, UINT nDoneMessage,
-                   HWND hWnd, UINT (*pfnCopy)(HWND));
+// One kind of worker (split or merge): its state word, its thread procedure, its messages, the
+// copy it runs and the note it leaves for its dialog. There is one object per kind; the program,
+// the benchmark driver and the tests start and watch workers only through it.
+struct WORKERKIND {
+    WORKERKIND(std::atomic<int32_t>& nStateWord, UINT nProgress, UINT nDone, AFX_THREADPROC pfnProc,
+               UINT (*pfnRun)(CWorkerRun&))
+        : nState(nStateWord), nProgressMessage(nProgress), nDoneMessage(nDone), pfnThreadProc(pfnProc), pfnCopy(pfnRun)
+    {
+    }
+    WORKERKIND(const WORKERKIND&) = delete;
+    WORKERKIND& operator=(const WORKERKIND&) = delete;
+
+    std::atomic<int32_t>& nState;  // TS_ value; the dialog stores only TS_CANCEL
+    const UINT nProgressMessage;   // wParam = blocks copied so far in the run
+    const UINT nDoneMessage;       // wParam = TR_ code, the run's last message
+    const AFX_THREADPROC pfnThreadProc;
+    // The copy itself: returns a TR_ code with every file closed. Runs on the worker thread.
+    UINT (*const pfnCopy)(CWorkerRun& run);
+    CFailureNote failure;
+
+    // The number of the latest run; a worker acts only while its own number is the latest.
+    std::atomic<UINT> nCurrentRun{0};
+    // The run that StartWorker began and that the next thread procedure takes over (0: none).
+    std::atomic<UINT> nHandedRun{0};
+    // TRUE from the start of a run until its worker has made its last store.
+    std::atomic<BOOL> bAlive{FALSE};
+};
+
+// Starts a run of kind for the dialog hWnd: TS_RUNNING is stored before the thread exists, so the
+// dialog cannot close under a worker that is still starting and a cancel stored at any moment
+// after this returns is seen. FALSE, with the state word unchanged, while a worker of this kind is
+// still alive; FALSE, with TS_IDLE, when no thread could be started.
+BOOL StartWorker(WORKERKIND& kind, HWND hWnd);
+
+// TRUE while a worker of kind may still touch a file or its state word.
+BOOL IsWorkerAlive(const WORKERKIND& kind);
+
+// The body of every thread procedure; pParam is the dialog's window handle. Takes over the run
+// that StartWorker began; a procedure started directly with AfxBeginThread begins a run of its
+// own and stores TS_RUNNING first. Runs the copy, stores TS_IDLE and posts the done message with
+// the code, unless the run is no longer the kind's latest. Returns 0, the thread's exit code.
+UINT RunWorkerThread(WORKERKIND& kind, LPVOID pParam);
+
+// One run of a worker, as its copy routine sees it.
+class CWorkerRun {
+public:
+    CWorkerRun(WORKERKIND& kind, HWND hWnd, UINT nRun) : m_kind(kind), m_hWnd(hWnd), m_nRun(nRun) {}
+
+    // The state word, read afresh; a run that is no longer the latest reads TS_CANCEL.
+    int32_t GetState() const;
+    BOOL IsRunning() const { return GetState() == TS_RUNNING; }
+    // Stores nState, only while this run is the latest.
+    void SetState(int32_t nState);
+
+    // Records a failure for the dialog; always FALSE, so that a caller can return it.
+    BOOL Fail(const CFileException& e);
+    BOOL Fail(const CString& strText);
+    CFailureNote& GetFailureNote() { return m_kind.failure; }
+
+    BYTE* GetBuffer() const { return m_buffer.GetData(); }
+    BOOL HasBuffer() const { return m_buffer.IsValid(); }
+    UINT GetBlockCount() const { return m_nBlocks; }
+
+    // Counts one more block and posts the progress message with the count.
+    void PostProgress();
+
+private:
+    WORKERKIND& m_kind;
+    HWND m_hWnd;
+    UINT m_nRun;
+    UINT m_nBlocks = 0;
+    CBlockBuffer m_buffer;
+};
+
+// How a CopyBlocks call ended.
+enum class CopyEnd {
+    endOfFile,   // a read returned fewer than BLOCK_SIZE bytes: fileFrom has no more
+    blockLimit,  // nMaxBlocks blocks were copied
+    stopped,     // the state word left TS_RUNNING before a block
+    failed,      // a read or a write failed; the failure note says which and why
+};
+constexpr ULONGLONG COPY_TO_END = ~ULONGLONG(0);
+
+// The copy loop of both workers: copies up to nMaxBlocks blocks from fileFrom to fileTo at their
+// current positions, testing the state before each block and posting one progress message after
+// each block written; a read of 0 bytes writes and posts nothing. nBytes grows by the bytes
+// copied.
+CopyEnd CopyBlocks(CWorkerRun& run, CFile& fileFrom, CFile& fileTo, ULONGLONG nMaxBlocks, ULONGLONG& nBytes);

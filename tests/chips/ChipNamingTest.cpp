@@ -66,6 +66,8 @@ TEST(ChipNaming, ReaderNames)
         {"shortName", OutputNameOf(u"/o/.DQ"), u""},
         {"shortPath", HeaderPathOf(u"Q"), u"QK"},
         {"outputAtRoot", PathInFolder(u"/", OutputNameOf(u"/o/film.avi.DQK")), u"/film.avi"},
+        {"mergeTarget", MergeTargetOf(u"/c/film.avi.D05", u"/out"), u"/out/film.avi"},
+        {"mergeTargetAtRoot", MergeTargetOf(u"/c/film.avi.DQK", u"/"), u"/film.avi"},
     });
 }
 

@@ -3,6 +3,8 @@
 #include "support/TempDir.h"
 #include "framework/core/CFile.h"
 
+#include "RuleCases.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -84,7 +86,9 @@ TEST(ChipSizing, MergeProgressRange)
         {"tenOfOneMiBAndAShortLast", MiB, 100000, 11, 162},
         {"lastFull", MiB, MiB, 3, 48},
         {"lastOneByte", MiB, 1, 2, 17},
-        {"firstBelowABlock", 100, 100, 5, 1},
+        // Every chip posts one message for its short block, not only the last one.
+        {"firstBelowABlock", 100, 100, 5, 5},
+        {"firstWithAShortBlock", KiB64 + 1, 10, 3, 5},
         // Sums and product wrap in 32 bits: 65536 blocks × 65536 chips is 2^32.
         {"productWraps", 65536 * KiB64, 0, 65537, 0},
         // Chip 1's block count is cut to 32 bits: 2^32 + 1 blocks count as 1.
@@ -94,6 +98,45 @@ TEST(ChipSizing, MergeProgressRange)
     };
     for (const auto& c : cases) EXPECT_EQ(MergeProgressRange(c.nFirst, c.nLast, c.nTotal), c.nRange) << c.name;
 }
+
+struct PlanCase {
+    const char* name;
+    ULONGLONG nSource;
+    UINT nTyped;  // MiB, as typed
+    ChipCountVerdict verdict;
+    UINT nChips, nBlocksPerChip, nBlockTotal;
+};
+RULE_CASE_PRINTS_ITS_NAME(PlanCase)
+
+const PlanCase kPlans[] = {
+    {"oneChip", MiB, 1, ChipCountVerdict::ok, 1, 16, 16},
+    {"oneChipAndAByte", MiB + 1, 1, ChipCountVerdict::ok, 2, 16, 17},
+    {"exactMultiple", 6 * MiB, 2, ChipCountVerdict::ok, 3, 32, 96},
+    {"hundredChips", 100 * MiB, 1, ChipCountVerdict::ok, 100, 16, 1600},
+    {"hundredChipsAndAByte", 100 * MiB + 1, 1, ChipCountVerdict::tooMany, 0, 0, 0},
+    {"smallerThanAChip", 2 * MiB - 1, 2, ChipCountVerdict::tooSmall, 0, 0, 0},
+    {"emptySource", 0, 1, ChipCountVerdict::tooSmall, 0, 0, 0},
+    {"pastedMinusSign", 500 * MiB, UINT(-3), ChipCountVerdict::tooSmall, 0, 0, 0},
+    {"largestTypedSize", 0x7FFFFFFFull * MiB, 0x7FFFFFFF, ChipCountVerdict::ok, 1, 0x7FFFFFFFu * 16, 0x7FFFFFFFu * 16},
+    {"sparseBeyondFourGiB", (4ull << 30) + 12345, 100, ChipCountVerdict::ok, 41, 1600, 65537},
+};
+
+class PlanSplitSizes : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(PlanSplitSizes, GivesTheCountsOrTheVerdict)
+{
+    const PlanCase& c = GetParam();
+    const SPLITPLAN plan = PlanSplit(c.nSource, c.nTyped);
+    EXPECT_EQ(plan.verdict, c.verdict);
+    EXPECT_EQ(plan.nChipSize, ULONGLONG(c.nTyped) * MiB);
+    if (c.verdict != ChipCountVerdict::ok) return;
+    EXPECT_EQ(plan.nChipTotal, c.nChips);
+    EXPECT_EQ(plan.nBlocksPerChip, c.nBlocksPerChip);
+    EXPECT_EQ(plan.nBlockTotal, c.nBlockTotal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, PlanSplitSizes, ::testing::ValuesIn(kPlans),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChipSizing, SparseSourceBeyondFourGiB)
 {

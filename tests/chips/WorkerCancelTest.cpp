@@ -95,7 +95,7 @@ TEST_P(CancelAfterStart, IsNotLost)
     CPU_SET(::sched_getcpu(), &one);
     ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
     RunRecord run = RunWorker(w, 0, StartBy::starter, [&](CHeadlessTarget&) {
-        w.pState->store(TS_CANCEL);
+        w.kind.nState.store(TS_CANCEL);
         ::pthread_setaffinity_np(::pthread_self(), sizeof cpusWas, &cpusWas);
         WriteToFifo(fifo);
     });

@@ -169,7 +169,7 @@ TEST_P(WorkerFault, EndsInOrder)
         ExpectOrderlyEnd(w, run, run.nResult);
         nResult = run.nResult;
         nProgress = run.ProgressCount(w);
-        strFailure = w.pfnFailure().ToUtf8();
+        strFailure = w.kind.failure.Get().ToUtf8();
     }
     holder.reset();
 
@@ -233,8 +233,8 @@ TEST_P(WorkerStart, FailureLeavesTheStateIdle)
 {
     CHeadlessTarget target;
     AfxFailNextThreadStarts(1);
-    EXPECT_FALSE(w.pfnStart(target.GetSafeHwnd()));
-    EXPECT_EQ(w.pState->load(), TS_IDLE);
+    EXPECT_FALSE(StartWorker(w.kind, target.GetSafeHwnd()));
+    EXPECT_EQ(w.kind.nState.load(), TS_IDLE);
     EXPECT_EQ(target.Count(), 0u);
     EXPECT_TRUE(fs::is_empty(job.out));
 }
@@ -244,7 +244,7 @@ TEST_P(WorkerStart, FailureLeavesTheStateIdle)
 TEST_P(WorkerStart, LeftOverCancelIsHarmless)
 {
     for (StartBy start : {StartBy::starter, StartBy::threadProc}) {
-        w.pState->store(TS_CANCEL);
+        w.kind.nState.store(TS_CANCEL);
         RunRecord run = RunWorker(w, 0, start);
         ExpectOrderlyEnd(w, run, TR_FINISHED);
         EXPECT_TRUE(job.IsComplete());
@@ -256,8 +256,9 @@ TEST_P(WorkerStart, RunsToItsEndWithoutAWindow)
 {
     CHeadlessTarget target;
     target.DestroyHandle();
-    ASSERT_TRUE(w.pfnStart(target.GetSafeHwnd()));
-    ASSERT_TRUE(WaitUntil([&] { return w.pState->load() == TS_IDLE; }));
+    ASSERT_TRUE(StartWorker(w.kind, target.GetSafeHwnd()));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWorkerAlive(w.kind); }));
+    EXPECT_EQ(w.kind.nState.load(), TS_IDLE);
     EXPECT_EQ(target.Count(), 0u);
     EXPECT_TRUE(job.IsComplete());
 }

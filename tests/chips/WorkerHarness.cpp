@@ -18,15 +18,13 @@
 #include <thread>
 #include <unistd.h>
 
-const WorkerKind kSplitWorker{"Split", WM_COMMINUTE_PROGRESS, WM_COMMINUTE_DONE, &g_nComminuteState,
-                              StartComminuteWorker, ComminuteThreadProc, GetComminuteFailure};
-const WorkerKind kMergeWorker{"Merge", WM_MERGE_PROGRESS, WM_MERGE_DONE, &g_nMergeState,
-                              StartMergeWorker, MergeThreadProc, GetMergeFailure};
+const WorkerKind kSplitWorker{"Split", g_comminuteWorker};
+const WorkerKind kMergeWorker{"Merge", g_mergeWorker};
 
 size_t RunRecord::ProgressCount(const WorkerKind& w) const
 {
     size_t n = 0;
-    for (const auto& m : messages) n += m.message == w.nProgress;
+    for (const auto& m : messages) n += m.message == w.kind.nProgressMessage;
     return n;
 }
 
@@ -38,17 +36,17 @@ RunRecord RunWorker(const WorkerKind& w, UINT nCancelAt, StartBy start,
     // Declared last, so that its handle is gone before the locals its callback uses.
     CHeadlessTarget target;
     target.SetOnPost([&](const CPostedMessage& m) {
-        if (m.message == w.nProgress && ++nSeen == nCancelAt) w.pState->store(TS_CANCEL);
-        if (m.message == w.nDone) run.nStateAtDone = w.pState->load();
+        if (m.message == w.kind.nProgressMessage && ++nSeen == nCancelAt) w.kind.nState.store(TS_CANCEL);
+        if (m.message == w.kind.nDoneMessage) run.nStateAtDone = w.kind.nState.load();
     });
-    BOOL bStarted = start == StartBy::starter ? w.pfnStart(target.GetSafeHwnd())
-                                              : AfxBeginThread(w.pfnThreadProc, target.GetSafeHwnd()) != nullptr;
+    BOOL bStarted = start == StartBy::starter ? StartWorker(w.kind, target.GetSafeHwnd())
+                                              : AfxBeginThread(w.kind.pfnThreadProc, target.GetSafeHwnd()) != nullptr;
     EXPECT_TRUE(bStarted);
     if (!bStarted) return run;
     if (whileRunning) whileRunning(target);
-    EXPECT_TRUE(target.WaitFor(w.nDone)) << w.pszName << ": no done message";
+    EXPECT_TRUE(target.WaitFor(w.kind.nDoneMessage)) << w.pszName << ": no done message";
     run.messages = target.Messages();
-    if (!run.messages.empty() && run.messages.back().message == w.nDone) run.nResult = UINT(run.messages.back().wParam);
+    if (!run.messages.empty() && run.messages.back().message == w.kind.nDoneMessage) run.nResult = UINT(run.messages.back().wParam);
     return run;
 }
 
@@ -59,25 +57,25 @@ void ExpectOrderlyEnd(const WorkerKind& w, const RunRecord& run, UINT nResult)
     size_t nDone = 0;
     for (const auto& m : run.messages) {
         EXPECT_EQ(m.lParam, 0);
-        if (m.message == w.nProgress) {
+        if (m.message == w.kind.nProgressMessage) {
             if (m.wParam != nNext || nDone != 0) {
                 ADD_FAILURE() << w.pszName << ": progress " << m.wParam << " where " << nNext
                               << " was due, after " << nDone << " done messages";
                 break;
             }
             ++nNext;
-        } else if (m.message == w.nDone) {
+        } else if (m.message == w.kind.nDoneMessage) {
             ++nDone;
         } else {
             ADD_FAILURE() << w.pszName << ": unexpected message " << m.message;
         }
     }
     EXPECT_EQ(nDone, 1u) << w.pszName;
-    EXPECT_EQ(run.messages.back().message, w.nDone) << w.pszName;
+    EXPECT_EQ(run.messages.back().message, w.kind.nDoneMessage) << w.pszName;
     EXPECT_EQ(run.messages.back().wParam, nResult) << w.pszName;
     EXPECT_EQ(run.nStateAtDone, TS_IDLE) << w.pszName;
-    EXPECT_EQ(w.pState->load(), TS_IDLE) << w.pszName;
-    EXPECT_EQ(w.pfnFailure().IsEmpty(), nResult != TR_IO_FAILED) << w.pszName << ": " << w.pfnFailure().ToUtf8();
+    EXPECT_EQ(w.kind.nState.load(), TS_IDLE) << w.pszName;
+    EXPECT_EQ(w.kind.failure.Get().IsEmpty(), nResult != TR_IO_FAILED) << w.pszName << ": " << w.kind.failure.Get().ToUtf8();
 }
 
 void SetSplitInputs(const std::string& source, const std::string& folder, UINT nChips, UINT nBlocksPerChip)
@@ -253,5 +251,5 @@ TEST(WorkerChild, DISABLED_Run)
     RunRecord run = RunWorker(w);
     ExpectOrderlyEnd(w, run, run.nResult);
     std::ofstream out(pszReport);
-    out << run.nResult << ' ' << run.ProgressCount(w) << '\n' << w.pfnFailure().ToUtf8() << '\n';
+    out << run.nResult << ' ' << run.ProgressCount(w) << '\n' << w.kind.failure.Get().ToUtf8() << '\n';
 }

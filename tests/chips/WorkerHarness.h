@@ -22,15 +22,10 @@ constexpr size_t kMiB = 1048576;
 constexpr size_t kSourceSize = 2 * kMiB + 100000;
 constexpr UINT kSourceBlocks = 34;
 
-// One of the two workers, with everything a test needs to run and watch it.
+// One of the two workers: the program's own descriptor, with a name for test output.
 struct WorkerKind {
     const char* pszName;
-    UINT nProgress;
-    UINT nDone;
-    std::atomic<int32_t>* pState;
-    BOOL (*pfnStart)(HWND);
-    AFX_THREADPROC pfnThreadProc;
-    CString (*pfnFailure)();
+    WORKERKIND& kind;
 };
 extern const WorkerKind kSplitWorker;
 extern const WorkerKind kMergeWorker;

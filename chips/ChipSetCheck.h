@@ -1,0 +1,28 @@
+#pragma once
+// The check of a chip set before a merge writes anything: a mergeable total, and every chip there,
+// a regular file that opens, with the sizes a split gives (chips 1 … n-1 all of chip 1's size,
+// the last one from 1 byte up to that size). Its result sizes the merge's progress bar.
+
+#include "framework/core/CFileException.h"
+#include "framework/core/CString.h"
+
+enum class ChipSetVerdict {
+    ok,
+    badTotal,     // the total is outside 2 … MAX_CHIP_TOTAL: the header chip is bad
+    notRegular,   // strBadChip is a folder, FIFO or device
+    fileError,    // strBadChip would not open; the exception says why
+    wrongSize,    // strBadChip does not have the size the set needs
+};
+
+struct CHIPSET {
+    ChipSetVerdict verdict;
+    CString strBadChip;      // the first chip that is not as the set needs
+    CFileException error;    // when fileError
+    ULONGLONG nChipSize;     // chip 1's size
+    ULONGLONG nTotalSize;    // the merged file's size, when ok
+    UINT nBlockTotal;        // the progress range, when ok: one message per block of each chip
+};
+
+// Checks chips strBase.D01 … strBase.Dn for n = nTotal, in order, and names the first one that
+// does not fit.
+CHIPSET CheckChipSet(const CString& strBase, UINT nTotal);

@@ -1,0 +1,43 @@
+// Filling the workers' inputs: all of them or, when a path does not fit, none.
+
+#include "chips/ComminuteWorker.h"
+#include "chips/MergeWorker.h"
+#include "chips/PathBuffer.h"
+#include "chips/WorkerInputs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const CString kLongest(u'a', int(AFX_MAX_PATH) - 1);
+const CString kTooLong(u'b', int(AFX_MAX_PATH));
+
+TEST(WorkerInputs, SplitInputsAreAllWrittenOrNoneIs)
+{
+    SPLITPLAN plan = PlanSplit(3 * 1048576ull, 1);
+    ASSERT_EQ(SetComminuteInputs(u"/src/film.avi", kLongest, plan), InputsFit::ok);
+    EXPECT_EQ(PathFromBuffer(g_szComminuteSource), CString(u"/src/film.avi"));
+    EXPECT_EQ(PathFromBuffer(g_szComminuteFolder), kLongest);
+    EXPECT_EQ(g_nChipTotal, 3u);
+    EXPECT_EQ(g_nBlocksPerChip, 16u);
+
+    SPLITPLAN other = PlanSplit(10 * 1048576ull, 5);
+    EXPECT_EQ(SetComminuteInputs(kTooLong, u"/out", other), InputsFit::sourceTooLong);
+    EXPECT_EQ(SetComminuteInputs(u"/other", kTooLong, other), InputsFit::folderTooLong);
+    EXPECT_EQ(PathFromBuffer(g_szComminuteSource), CString(u"/src/film.avi"));
+    EXPECT_EQ(PathFromBuffer(g_szComminuteFolder), kLongest);
+    EXPECT_EQ(g_nChipTotal, 3u);
+    EXPECT_EQ(g_nBlocksPerChip, 16u);
+}
+
+TEST(WorkerInputs, MergeInputsAreAllWrittenOrNoneIs)
+{
+    ASSERT_EQ(SetMergeInputs(u"/out/film.avi", u"/chips/film.avi", 12), InputsFit::ok);
+    EXPECT_EQ(SetMergeInputs(kTooLong, u"/c/x", 5), InputsFit::targetTooLong);
+    EXPECT_EQ(SetMergeInputs(u"/o/x", kTooLong, 5), InputsFit::chipBaseTooLong);
+    EXPECT_EQ(PathFromBuffer(g_szMergeTarget), CString(u"/out/film.avi"));
+    EXPECT_EQ(PathFromBuffer(g_szMergeChipBase), CString(u"/chips/film.avi"));
+    EXPECT_EQ(g_nMergeChipTotal, 12u);
+}
+
+}  // namespace
