@@ -9,12 +9,15 @@
 #include "chips/ChipSizing.h"
 #include "chips/HeaderChip.h"
 #include "chips/MergeWorker.h"
-#include "chips/PathBuffer.h"
-#include "framework/core/CFile.h"
+#include "chips/ChipSetCheck.h"
+#include "chips/WorkerInputs.h"
+#include "framework/core/FileStatus.h"
 #include "framework/core/CSequentialReader.h"
 #include "framework/core/InterruptSignal.h"
 #include "framework/core/Terminal.h"
 #include "res/Resource.h"
+
+#include <cerrno>
 
 namespace {
 // A set as its files say: the header chip's count and each chip's kind and size.
@@ -26,44 +29,51 @@ struct SETINFO {
     BOOL bHeaderRead = FALSE;
 };
 
-// Reads the header chip's count. EXIT_FINISHED, or the exit status with its message said.
+// The size of a regular file, or 0 when it will not open.
+ULONGLONG SizeOfFile(const CString& strPath)
+{
+    CSequentialReader reader;
+    return reader.Open(strPath) ? reader.GetLength() : 0;
+}
+
+// Reads the header chip's count with the merge's own rule (2 to 100 chips). EXIT_FINISHED, or
+// the exit status with its message said; nStatusWhenBad for a set that is unfinished or bad.
 int ReadHeader(SETINFO& set, int nStatusWhenBad)
 {
-    const PathKind kind = AfxPathKind(set.strHeader);
-    if (kind == PathKind::missing) {
+    if (AfxGetFileKind(set.strHeader) == AFX_FILE_MISSING) {
         SayError(set.strHeader + u" is missing: the set is unfinished (its split was cancelled or failed).");
         return nStatusWhenBad;
     }
-    CSequentialReader reader;
-    CFileException e;
-    if (!reader.Open(set.strHeader, &e)) {
-        SayError(DescribeFailure(e));
-        return kind == PathKind::regular ? EXIT_OPEN_FAILED : nStatusWhenBad;
-    }
-    BYTE bytes[HEADER_CHIP_SIZE] = {};
-    const UINT nRead = reader.Read(bytes, HEADER_CHIP_SIZE, &e);
-    if (nRead == CSequentialReader::readFailed) {
-        SayError(DescribeFailure(e));
-        return EXIT_IO_FAILED;
-    }
-    if (nRead < HEADER_CHIP_SIZE) {
-        SayError(LoadText(IDP_BAD_HEADER_CHIP) + u" (" + set.strHeader + u" is shorter than 4 bytes)");
+    const HEADERCHIP header = ReadHeaderChip(set.strHeader);
+    set.nChips = header.nTotal;
+    switch (header.verdict) {
+    case HeaderVerdict::ok:
+        return EXIT_FINISHED;
+    case HeaderVerdict::notRegular:
+        SayError(LoadText(IDP_BAD_HEADER_CHIP) + u" (" + set.strHeader + u" is not a regular file)");
+        return nStatusWhenBad;
+    case HeaderVerdict::fileError:
+        SayError(DescribeFailure(header.error));
+        return EXIT_OPEN_FAILED;
+    default: {
+        CString strWhy;
+        if (SizeOfFile(set.strHeader) < HEADER_CHIP_SIZE) strWhy = set.strHeader + u" is shorter than 4 bytes";
+        else strWhy.Format(u"%s counts %d chips; a set has 2 to 100", set.strHeader, INT(header.nTotal));
+        SayError(LoadText(IDP_BAD_HEADER_CHIP) + u" (" + strWhy + u")");
         return nStatusWhenBad;
     }
-    set.nChips = DecodeChipCount(bytes);
-    set.bHeaderRead = TRUE;
-    return EXIT_FINISHED;
+    }
 }
 
 // Finds the set a chosen file names. EXIT_FINISHED, or the exit status with its message said.
 int NameSet(const CString& strChosen, SETINFO& set, int nStatusWhenBad)
 {
-    const PathKind kind = AfxPathKind(strChosen);
-    if (kind == PathKind::missing) {
-        SayError(DescribeFailure(CFileException(CFileException::fileNotFound, 2, strChosen)));
+    const AFX_FILE_KIND kind = AfxGetFileKind(strChosen);
+    if (kind == AFX_FILE_MISSING) {
+        SayError(DescribeFailure(CFileException(CFileException::fileNotFound, ENOENT, strChosen)));
         return EXIT_OPEN_FAILED;
     }
-    if (kind != PathKind::regular) {
+    if (kind != AFX_FILE_REGULAR) {
         SayError(strChosen + u" is not a regular file.");
         return EXIT_REFUSED;
     }
@@ -81,9 +91,9 @@ int NameSet(const CString& strChosen, SETINFO& set, int nStatusWhenBad)
 CString ChipProblem(const CString& strPath, UINT i, UINT nChips, ULONGLONG& nSize, UINT nReference,
                     ULONGLONG nReferenceSize)
 {
-    switch (AfxPathKind(strPath)) {
-    case PathKind::missing: return strPath + u" is missing.";
-    case PathKind::regular: break;
+    switch (AfxGetFileKind(strPath)) {
+    case AFX_FILE_MISSING: return strPath + u" is missing.";
+    case AFX_FILE_REGULAR: break;
     default: return strPath + u" is not a regular file.";
     }
     CSequentialReader reader;
@@ -144,12 +154,6 @@ int RunVerify(const CLIOPTIONS& opt)
 {
     SETINFO set;
     if (int nStatus = NameSet(opt.strInput, set, EXIT_NOT_WHOLE)) return nStatus;
-    if (set.nChips < 2 || set.nChips > MAX_CHIP_TOTAL) {
-        CString strCount;
-        strCount.Format(u" (%s counts %d chips; a set has 2 to 100)", set.strHeader, INT(set.nChips));
-        SayError(LoadText(IDP_BAD_HEADER_CHIP) + strCount);
-        return EXIT_NOT_WHOLE;
-    }
 
     std::vector<CString> vecPaths;
     std::vector<ULONGLONG> vecSizes;
@@ -165,14 +169,14 @@ int RunVerify(const CLIOPTIONS& opt)
             SayResult(strProblem);
             ++nProblems;
         }
-        if (AfxPathKind(strPath) != PathKind::regular) bAllThere = FALSE;
+        if (AfxGetFileKind(strPath) != AFX_FILE_REGULAR) bAllThere = FALSE;
         vecPaths.push_back(strPath);
         vecSizes.push_back(nSize);
     }
 
     const CString strChecksums = ChecksumPathOf(set.strBase);
     BOOL bChecked = FALSE;
-    if (AfxPathKind(strChecksums) != PathKind::missing) {
+    if (AfxGetFileKind(strChecksums) != AFX_FILE_MISSING) {
         CHECKSUMLIST list;
         CString strFailure;
         if (!ReadChecksumFile(strChecksums, list, strFailure)) {
@@ -184,7 +188,7 @@ int RunVerify(const CLIOPTIONS& opt)
         std::vector<ULONGLONG> vecPresentSizes;
         std::vector<UINT> vecIndex;
         for (UINT i = 0; i < set.nChips; ++i)
-            if (AfxPathKind(vecPaths[i]) == PathKind::regular) {
+            if (AfxGetFileKind(vecPaths[i]) == AFX_FILE_REGULAR) {
                 vecPresent.push_back(vecPaths[i]);
                 vecPresentSizes.push_back(vecSizes[i]);
                 vecIndex.push_back(i);
@@ -259,37 +263,41 @@ int RunMerge(const CLIOPTIONS& opt)
 {
     SETINFO set;
     if (int nStatus = NameSet(opt.strInput, set, EXIT_REFUSED)) return nStatus;
-    // Compared unsigned, as the merge dialog compares it.
-    if (set.nChips < 2) {
-        SayError(LoadText(IDP_BAD_HEADER_CHIP));
-        return EXIT_REFUSED;
-    }
-    if (AfxPathKind(opt.strFolder) != PathKind::folder) {
+    if (AfxGetFileKind(opt.strFolder) != AFX_FILE_DIRECTORY) {
         SayError(opt.strFolder + u" is not a folder.");
         return EXIT_OPEN_FAILED;
     }
-    // Every chip is there and a regular file, all of chip 1's size but the last, no larger.
-    ULONGLONG nFirstSize = 0, nLastSize = 0, nTotal = 0;
-    const UINT nReference = ReferenceChip(set.strBase, set.nChips, nFirstSize);
-    for (UINT i = 1; i <= set.nChips; ++i) {
-        const CString strPath = ChipPath(set.strBase, INT(i));
-        ULONGLONG nSize = 0;
-        const CString strProblem = ChipProblem(strPath, i, set.nChips, nSize, nReference, nFirstSize);
-        if (!strProblem.IsEmpty()) {
-            SayError(LoadText(IDP_OPEN_CHIP_FAILED) + u" " + strProblem);
-            return EXIT_REFUSED;
-        }
-        nLastSize = nSize;
-        nTotal += nSize;
+    const CHIPSET chips = CheckChipSet(set.strBase, set.nChips);
+    switch (chips.verdict) {
+    case ChipSetVerdict::ok:
+        break;
+    case ChipSetVerdict::badTotal:
+        SayError(LoadText(IDP_BAD_HEADER_CHIP));
+        return EXIT_REFUSED;
+    case ChipSetVerdict::notRegular:
+        SayError(LoadText(IDP_OPEN_CHIP_FAILED) + u" " + chips.strBadChip + u" is not a regular file.");
+        return EXIT_REFUSED;
+    case ChipSetVerdict::fileError:
+        SayError(LoadText(IDP_OPEN_CHIP_FAILED) + u" " + DescribeFailure(chips.error));
+        // A chip that is not there leaves the set incomplete; one that will not open is a fault.
+        return chips.error.m_cause == CFileException::fileNotFound ? EXIT_REFUSED : EXIT_OPEN_FAILED;
+    case ChipSetVerdict::wrongSize: {
+        CString strWhy;
+        strWhy.Format(u" %s holds %s bytes, which a set whose chip 1 holds %s does not have there.", chips.strBadChip,
+                      CString::FromUtf8(std::to_string(SizeOfFile(chips.strBadChip))),
+                      CString::FromUtf8(std::to_string(chips.nChipSize)));
+        SayError(LoadText(IDP_OPEN_CHIP_FAILED) + strWhy);
+        return EXIT_REFUSED;
+    }
     }
 
     const CString strTarget = PathInFolder(opt.strFolder, set.strName);
-    const PathKind targetKind = AfxPathKind(strTarget);
-    if (targetKind != PathKind::missing && !opt.bForce) {
+    const AFX_FILE_KIND targetKind = AfxGetFileKind(strTarget);
+    if (targetKind != AFX_FILE_MISSING && !opt.bForce) {
         SayError(strTarget + u" already exists; give --force to replace it.");
         return EXIT_REFUSED;
     }
-    if (targetKind == PathKind::folder || targetKind == PathKind::other) {
+    if (targetKind != AFX_FILE_MISSING && targetKind != AFX_FILE_REGULAR) {
         SayError(strTarget + u" exists and is not a regular file.");
         return EXIT_REFUSED;
     }
@@ -310,19 +318,19 @@ int RunMerge(const CLIOPTIONS& opt)
         }
     }
 
-    if (!CopyToPathBuffer(g_szMergeTarget, strTarget)) {
+    switch (SetMergeInputs(strTarget, set.strBase, set.nChips)) {
+    case InputsFit::ok:
+        break;
+    case InputsFit::targetTooLong:
         SayError(LoadText(IDP_PATH_TOO_LONG, strTarget));
         return EXIT_REFUSED;
-    }
-    if (!CopyToPathBuffer(g_szMergeChipBase, set.strBase)) {
+    default:
         SayError(LoadText(IDP_PATH_TOO_LONG, set.strBase));
         return EXIT_REFUSED;
     }
-    g_nMergeChipTotal = set.nChips;
 
     HEADLESSRUN run{&g_nMergeState, StartMergeWorker, WM_MERGE_PROGRESS, WM_MERGE_DONE, nullptr};
-    CProgressMeter meter(MergeProgressRange(nFirstSize, nLastSize, set.nChips), set.nChips, BlockTotal(nFirstSize),
-                         AfxIsTerminal(STDERR_STREAM));
+    CProgressMeter meter(chips.nBlockTotal, set.nChips, BlockTotal(chips.nChipSize), AfxIsTerminal(STDERR_STREAM));
     switch (RunWorkerHeadless(run, meter)) {
     case TR_FINISHED:
         break;
@@ -341,8 +349,8 @@ int RunMerge(const CLIOPTIONS& opt)
     }
 
     if (opt.bVerify) {
-        CChipSetHasher hasher({strTarget}, {nTotal}, FALSE);
-        hasher.SetWritten(nTotal);
+        CChipSetHasher hasher({strTarget}, {chips.nTotalSize}, FALSE);
+        hasher.SetWritten(chips.nTotalSize);
         CHIPDIGESTS digests;
         CString strFailure;
         if (!hasher.Start() || !hasher.Wait(digests, strFailure)) {

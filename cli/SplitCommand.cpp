@@ -8,9 +8,9 @@
 #include "chips/ChipNaming.h"
 #include "chips/ChipSizing.h"
 #include "chips/ComminuteWorker.h"
-#include "chips/PathBuffer.h"
-#include "framework/core/CFile.h"
-#include "framework/core/CSequentialReader.h"
+#include "chips/ReadableFile.h"
+#include "chips/WorkerInputs.h"
+#include "framework/core/FileStatus.h"
 #include "framework/core/InterruptSignal.h"
 #include "framework/core/Terminal.h"
 #include "res/Resource.h"
@@ -33,69 +33,62 @@ int RunSplit(const CLIOPTIONS& opt)
     const CString& strFolder = opt.strFolder;
 
     // Only a regular file is measured and read; a FIFO or device would block or never end.
-    const PathKind kind = AfxPathKind(strSource);
-    if (kind != PathKind::regular && kind != PathKind::missing) {
+    const READABLEFILE source = CheckReadableFile(strSource);
+    if (source.verdict == FileVerdict::notRegular) {
         SayError(strSource + u" is not a regular file.");
         return EXIT_REFUSED;
     }
-    if (AfxPathKind(strFolder) != PathKind::folder) {
+    if (source.verdict == FileVerdict::fileError) {
+        SayError(DescribeFailure(source.error));
+        return EXIT_OPEN_FAILED;
+    }
+    if (AfxGetFileKind(strFolder) != AFX_FILE_DIRECTORY) {
         SayError(strFolder + u" is not a folder.");
         return EXIT_OPEN_FAILED;
     }
-    ULONGLONG nFileSize = 0;
-    CString strName;
-    {
-        CFile fileSource;
-        CFileException e;
-        if (!fileSource.Open(strSource, CFile::modeRead, &e)) {
-            SayError(DescribeFailure(e));
-            return EXIT_OPEN_FAILED;
-        }
-        nFileSize = fileSource.GetLength();
-        strName = fileSource.GetFileName();
-    }
+    const ULONGLONG nFileSize = source.nSize;
+    const CString& strName = source.strFileName;
 
     const ULONGLONG nSizeMiB = opt.nParts ? ChipSizeForParts(nFileSize, opt.nParts) : opt.nChipSize;
     if (nSizeMiB > MAX_CHIP_SIZE) {
         SayError(LoadText(IDP_INVALID_CHIP_SIZE));
         return EXIT_REFUSED;
     }
-    const ULONGLONG nChipSize = ChipSizeOf(UINT(nSizeMiB));
-    const CHIPCOUNT count = CountChips(nFileSize, nChipSize);
-    if (count.verdict == ChipCountVerdict::tooSmall) {
+    const SPLITPLAN plan = PlanSplit(nFileSize, UINT(nSizeMiB));
+    if (plan.verdict == ChipCountVerdict::tooSmall) {
         SayError(LoadText(IDP_SOURCE_SMALLER_THAN_CHIP));
         return EXIT_REFUSED;
     }
-    if (count.verdict == ChipCountVerdict::tooMany) {
+    if (plan.verdict == ChipCountVerdict::tooMany) {
         SayError(LoadText(IDP_TOO_MANY_CHIPS));
         return EXIT_REFUSED;
     }
     // No worker runs in this process yet, so its inputs are free to fill.
-    if (!CopyToPathBuffer(g_szComminuteSource, strSource)) {
+    switch (SetComminuteInputs(strSource, strFolder, plan)) {
+    case InputsFit::ok:
+        break;
+    case InputsFit::sourceTooLong:
         SayError(LoadText(IDP_PATH_TOO_LONG, strSource));
         return EXIT_REFUSED;
-    }
-    if (!CopyToPathBuffer(g_szComminuteFolder, strFolder)) {
+    default:
         SayError(LoadText(IDP_PATH_TOO_LONG, strFolder));
         return EXIT_REFUSED;
     }
-    g_nChipTotal = count.nChips;
-    g_nBlocksPerChip = BlocksPerChip(nChipSize);
 
     const CString strBase = PathInFolder(strFolder, strName);
     CString strPlan;
-    strPlan.Format(u"%s: %u chips of %u MiB", strName, count.nChips, UINT(nSizeMiB));
+    strPlan.Format(u"%s: %u chips of %u MiB", strName, plan.nChipTotal, UINT(nSizeMiB));
     SayResult(strPlan);
 
     // A checksum list of an earlier set must not sit beside the new one.
     const CString strChecksums = ChecksumPathOf(strBase);
-    if (AfxPathKind(strChecksums) == PathKind::regular) std::remove(strChecksums.ToUtf8().c_str());
+    if (AfxGetFileKind(strChecksums) == AFX_FILE_REGULAR) std::remove(strChecksums.ToUtf8().c_str());
 
     std::vector<CString> vecPaths;
     std::vector<ULONGLONG> vecSizes;
-    for (UINT i = 1; i <= count.nChips; ++i) {
+    for (UINT i = 1; i <= plan.nChipTotal; ++i) {
         vecPaths.push_back(ChipPath(strBase, INT(i)));
-        vecSizes.push_back(i < count.nChips ? nChipSize : nFileSize - (count.nChips - 1) * nChipSize);
+        vecSizes.push_back(i < plan.nChipTotal ? plan.nChipSize : nFileSize - (plan.nChipTotal - 1) * plan.nChipSize);
     }
     CChipSetHasher hasher(vecPaths, vecSizes);
     if (opt.bChecksum && !hasher.Start()) {
@@ -106,7 +99,7 @@ int RunSplit(const CLIOPTIONS& opt)
     HEADLESSRUN run{&g_nComminuteState, StartComminuteWorker, WM_COMMINUTE_PROGRESS, WM_COMMINUTE_DONE, nullptr};
     if (opt.bChecksum)
         run.onProgress = [&hasher](UINT nBlocks) { hasher.SetWritten(ULONGLONG(nBlocks) * BLOCK_SIZE); };
-    CProgressMeter meter(BlockTotal(nFileSize), count.nChips, g_nBlocksPerChip, AfxIsTerminal(STDERR_STREAM));
+    CProgressMeter meter(plan.nBlockTotal, plan.nChipTotal, plan.nBlocksPerChip, AfxIsTerminal(STDERR_STREAM));
     const UINT nResult = RunWorkerHeadless(run, meter);
 
     if (nResult != TR_FINISHED) hasher.Stop();

@@ -72,13 +72,3 @@ ULONGLONG CSequentialReader::GetLength() const
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return 0;
     return ULONGLONG(st.st_size);
 }
-
-PathKind AfxPathKind(LPCTSTR pszPath)
-{
-    struct stat st;
-    if (pszPath == nullptr || *pszPath == 0 || ::stat(CString(pszPath).ToUtf8().c_str(), &st) != 0)
-        return PathKind::missing;
-    if (S_ISREG(st.st_mode)) return PathKind::regular;
-    if (S_ISDIR(st.st_mode)) return PathKind::folder;
-    return PathKind::other;
-}

@@ -30,7 +30,3 @@ private:
     int m_fd = -1;
     CString m_strFileName;
 };
-
-// The kind of entry a path names, following symbolic links.
-enum class PathKind { missing, regular, folder, other };
-PathKind AfxPathKind(LPCTSTR pszPath);

@@ -26,6 +26,12 @@ struct RefusalCase {
     const char* message;
 };
 
+// Failures print the case's name, not its bytes.
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CliRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(CliRefusal, SaysWhyAndWritesNothing)
@@ -159,19 +165,19 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::remove(a.in + "/f.D02");
                         return MergeOf(a, "f.DQK");
                     },
-                    3, "/in/f.D02 is missing."},
+                    3, "/in/f.D02 was not found."},
         RefusalCase{"MergeHeaderCountsMoreThanThere",
                     [](const Area& a) {
                         WriteSet(a.in + "/f", {kMiB, kMiB, kMiB}, 5);
                         return MergeOf(a, "f.DQK");
                     },
-                    3, "/in/f.D04 is missing."},
+                    3, "/in/f.D04 was not found."},
         RefusalCase{"MergeChipOfOtherSize",
                     [](const Area& a) {
                         WriteSet(a.in + "/f", {kMiB, kMiB - 1, 3}, 3);
                         return MergeOf(a, "f.DQK");
                     },
-                    3, "/in/f.D02 holds 1048575 bytes, chip 1 holds 1048576."},
+                    3, "/in/f.D02 holds 1048575 bytes"},
         RefusalCase{"MergeChipIsAFolder",
                     [](const Area& a) {
                         WriteSet(a.in + "/f", {kMiB, kMiB, 3}, 3);

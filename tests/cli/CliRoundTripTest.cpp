@@ -21,6 +21,12 @@ struct RoundTripCase {
     bool bSparse;
 };
 
+// Failures print the case's name, not its bytes.
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CliRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(CliRoundTrip, SplitVerifyMergeGiveTheSourceBack)

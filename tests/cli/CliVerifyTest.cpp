@@ -21,6 +21,12 @@ struct DamageCase {
     const char* chosen = ".DQK";  // the file of the set that verify is given
 };
 
+// Failures print the case's name, not its bytes.
+void PrintTo(const DamageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // A set of four chips of 1 MiB, the last one 1000 bytes, with its checksum file.
 class CliVerifyDamage : public ::testing::TestWithParam<DamageCase> {
 protected:
