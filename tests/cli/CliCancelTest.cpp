@@ -9,31 +9,35 @@
 #include <chrono>
 #include <filesystem>
 #include <signal.h>
+#include <sstream>
 #include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The traced program: strace's only child.
+// The traced program among strace's children: strace forks short-lived probes of its own at
+// its start, so a child counts only once it runs tarvex-cli.
 pid_t TracedChild(pid_t nTracer)
 {
+    const std::string children = "/proc/" + std::to_string(nTracer) + "/task/" + std::to_string(nTracer) + "/children";
     for (int i = 0; i < 500; ++i) {
-        std::string children = ReadText("/proc/" + std::to_string(nTracer) + "/task/" + std::to_string(nTracer) + "/children");
-        if (!children.empty()) return pid_t(std::stol(children));
+        std::istringstream list(ReadText(children));
+        for (pid_t nPid; list >> nPid;) {
+            std::error_code ec;
+            if (fs::read_symlink("/proc/" + std::to_string(nPid) + "/exe", ec).filename() == "tarvex-cli") return nPid;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return -1;
 }
 
-// TRUE once the program (not strace's fork before its exec) is held at the entry of a write.
+// TRUE once the program is held at the entry of a write.
 bool WaitUntilInWrite(pid_t nPid)
 {
     const std::string proc = "/proc/" + std::to_string(nPid);
     for (int i = 0; i < 500; ++i) {
-        std::error_code ec;
-        const bool bProgram = fs::read_symlink(proc + "/exe", ec).filename() == "tarvex-cli";
-        if (bProgram && ReadText(proc + "/syscall").rfind("1 ", 0) == 0) return true;
+        if (ReadText(proc + "/syscall").rfind("1 ", 0) == 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
