@@ -51,7 +51,9 @@ bool WaitForFile(const std::string& path)
 
 std::vector<std::string> Slowed(const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv{"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write,copy_file_range",
+    // A leak check cannot run under ptrace; in a sanitizer build it would turn the exit into 1.
+    std::vector<std::string> argv{"strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                  "-e", "trace=write,copy_file_range",
                                   "-e", "inject=write,copy_file_range:delay_exit=100000", CliPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
@@ -93,7 +95,8 @@ TEST(CliCancel, InterruptBeforeTheRunWritesNoChip)
     TempDir dir;
     WritePatternFile(dir.file("f"), 3 * kMiB, 8);
     fs::create_directories(dir.file("set"));
-    std::vector<std::string> argv{"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write",
+    std::vector<std::string> argv{"strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                  "-e", "trace=write",
                                   "-e", "inject=write:delay_enter=1000000:when=1", CliPath(),
                                   "split", dir.file("f"), "--size", "1", "--to", dir.file("set")};
     CChildProcess tracer(argv, dir.path());
