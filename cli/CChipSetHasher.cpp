@@ -13,11 +13,11 @@ constexpr UINT HASH_READ_SIZE = 1u << 20;
 constexpr int WAKE_SHIFT = 20;
 }
 
-CChipSetHasher::CChipSetHasher(std::vector<CString> vecPaths, std::vector<ULONGLONG> vecSizes, BOOL bPerChip)
-    : m_vecPaths(std::move(vecPaths)), m_vecSizes(std::move(vecSizes)), m_bPerChip(bPerChip)
+CChipSetHasher::CChipSetHasher(std::vector<HASHPIECE> vecPieces, BOOL bPerChip)
+    : m_vecPieces(std::move(vecPieces)), m_bPerChip(bPerChip)
 {
-    for (ULONGLONG n : m_vecSizes) m_nTotal += n;
-    m_digests.chips.resize(m_vecPaths.size());
+    for (const HASHPIECE& piece : m_vecPieces) m_nTotal += piece.nSize;
+    m_digests.chips.resize(m_vecPieces.size());
 }
 
 CChipSetHasher::~CChipSetHasher()
@@ -65,7 +65,7 @@ BOOL CChipSetHasher::Wait(CHIPDIGESTS& digests, CString& strFailure)
     return TRUE;
 }
 
-// One lane: reads every chip in order as far as it is written, feeding either a digest per chip
+// One lane: reads every piece in order as far as it is copied, feeding either a digest per chip
 // or one digest of them all. A failure is kept as text and ends the lane.
 void CChipSetHasher::HashLane(BOOL bPerChip)
 {
@@ -74,13 +74,14 @@ void CChipSetHasher::HashLane(BOOL bPerChip)
         std::vector<BYTE> buffer(HASH_READ_SIZE);
         CSha256 sha;
         ULONGLONG nSetPos = 0;
-        for (size_t i = 0; i < m_vecPaths.size(); ++i) {
+        for (size_t i = 0; i < m_vecPieces.size(); ++i) {
+            const HASHPIECE& piece = m_vecPieces[i];
             if (bPerChip && !m_bPerChip) return;
             if (bPerChip) sha.Reset();
             CSequentialReader reader;
             CFileException e;
             BOOL bOpen = FALSE;
-            for (ULONGLONG nChipPos = 0; nChipPos < m_vecSizes[i];) {
+            for (ULONGLONG nChipPos = 0; nChipPos < piece.nSize;) {
                 ULONGLONG nWritten = m_nWritten.load();
                 while (nWritten <= nSetPos && !m_bStop.load()) {
                     m_nWritten.wait(nWritten);
@@ -91,19 +92,18 @@ void CChipSetHasher::HashLane(BOOL bPerChip)
                     strFailure = u"The checksums were not finished.";
                     return;
                 }
-                // The chip file exists once its first bytes are reported written.
-                if (!bOpen && !(bOpen = reader.Open(m_vecPaths[i], &e))) {
+                if (!bOpen && !(bOpen = reader.Open(piece.strPath, &e) && reader.Seek(piece.nOffset, &e))) {
                     strFailure = e.GetErrorMessage() + u" (" + e.GetOsErrorText() + u")";
                     return;
                 }
-                const UINT nWant = UINT(std::min<ULONGLONG>({HASH_READ_SIZE, nWritten - nSetPos, m_vecSizes[i] - nChipPos}));
+                const UINT nWant = UINT(std::min<ULONGLONG>({HASH_READ_SIZE, nWritten - nSetPos, piece.nSize - nChipPos}));
                 const UINT nRead = reader.Read(buffer.data(), nWant, &e);
                 if (nRead == CSequentialReader::readFailed) {
                     strFailure = e.GetErrorMessage() + u" (" + e.GetOsErrorText() + u")";
                     return;
                 }
                 if (nRead < nWant) {
-                    strFailure = m_vecPaths[i] + u" ended before its last byte.";
+                    strFailure = piece.strPath + u" ended before its last byte.";
                     return;
                 }
                 if (!sha.Update(buffer.data(), nRead)) {

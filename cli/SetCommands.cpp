@@ -184,16 +184,14 @@ int RunVerify(const CLIOPTIONS& opt)
             return EXIT_NOT_WHOLE;
         }
         // Only the chips that are there are read; the whole file's digest needs them all.
-        std::vector<CString> vecPresent;
-        std::vector<ULONGLONG> vecPresentSizes;
+        std::vector<HASHPIECE> vecPresent;
         std::vector<UINT> vecIndex;
         for (UINT i = 0; i < set.nChips; ++i)
             if (AfxGetFileKind(vecPaths[i]) == AFX_FILE_REGULAR) {
-                vecPresent.push_back(vecPaths[i]);
-                vecPresentSizes.push_back(vecSizes[i]);
+                vecPresent.push_back({vecPaths[i], 0, vecSizes[i]});
                 vecIndex.push_back(i);
             }
-        CChipSetHasher hasher(vecPresent, vecPresentSizes);
+        CChipSetHasher hasher(vecPresent);
         ULONGLONG nTotal = hasher.GetTotal();
         hasher.SetWritten(nTotal);
         CProgressMeter meter(BlockTotal(nTotal), set.nChips, nFirstSize ? BlockTotal(nFirstSize) : 1,
@@ -229,10 +227,10 @@ int RunVerify(const CLIOPTIONS& opt)
             const CString strChipName = ChipPath(set.strName, INT(vecIndex[k] + 1));
             const std::string listed = FindChecksum(list, strChipName.ToUtf8());
             if (listed.empty()) {
-                SayResult(vecPresent[k] + u" has no line in " + strChecksums + u".");
+                SayResult(vecPresent[k].strPath + u" has no line in " + strChecksums + u".");
                 ++nProblems;
             } else if (listed != digests.chips[k]) {
-                SayResult(vecPresent[k] + u" does not match its checksum.");
+                SayResult(vecPresent[k].strPath + u" does not match its checksum.");
                 ++nProblems;
             }
         }
@@ -349,7 +347,7 @@ int RunMerge(const CLIOPTIONS& opt)
     }
 
     if (opt.bVerify) {
-        CChipSetHasher hasher({strTarget}, {chips.nTotalSize}, FALSE);
+        CChipSetHasher hasher({{strTarget, 0, chips.nTotalSize}}, FALSE);
         hasher.SetWritten(chips.nTotalSize);
         CHIPDIGESTS digests;
         CString strFailure;

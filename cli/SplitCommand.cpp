@@ -84,13 +84,14 @@ int RunSplit(const CLIOPTIONS& opt)
     const CString strChecksums = ChecksumPathOf(strBase);
     if (AfxGetFileKind(strChecksums) == AFX_FILE_REGULAR) std::remove(strChecksums.ToUtf8().c_str());
 
-    std::vector<CString> vecPaths;
-    std::vector<ULONGLONG> vecSizes;
+    // The chips' bytes are hashed from the source, behind the copy: a chip gets its name only
+    // once it is complete, and under that name an earlier set's chip may still lie until then.
+    std::vector<HASHPIECE> vecPieces;
     for (UINT i = 1; i <= plan.nChipTotal; ++i) {
-        vecPaths.push_back(ChipPath(strBase, INT(i)));
-        vecSizes.push_back(i < plan.nChipTotal ? plan.nChipSize : nFileSize - (plan.nChipTotal - 1) * plan.nChipSize);
+        const ULONGLONG nOffset = (i - 1) * plan.nChipSize;
+        vecPieces.push_back({strSource, nOffset, i < plan.nChipTotal ? plan.nChipSize : nFileSize - nOffset});
     }
-    CChipSetHasher hasher(vecPaths, vecSizes);
+    CChipSetHasher hasher(vecPieces);
     if (opt.bChecksum && !hasher.Start()) {
         SayError(LoadText(IDP_WORKER_NOT_STARTED));
         return EXIT_IO_FAILED;
@@ -130,7 +131,7 @@ int RunSplit(const CLIOPTIONS& opt)
             return EXIT_IO_FAILED;
         }
         CHECKSUMLIST list;
-        for (size_t i = 0; i < vecPaths.size(); ++i)
+        for (size_t i = 0; i < vecPieces.size(); ++i)
             list.emplace_back(ChipPath(strName, INT(i + 1)).ToUtf8(), digests.chips[i]);
         list.emplace_back(strName.ToUtf8(), digests.whole);
         if (!WriteChecksumFile(strChecksums, list, strFailure)) {

@@ -60,6 +60,13 @@ UINT CSequentialReader::Read(void* lpBuf, UINT nCount, CFileException* pError)
     return nDone;
 }
 
+BOOL CSequentialReader::Seek(ULONGLONG nOffset, CFileException* pError)
+{
+    if (m_fd < 0) return Fail(pError, EBADF, m_strFileName);
+    if (::lseek(m_fd, off_t(nOffset), SEEK_SET) < 0) return Fail(pError, errno, m_strFileName);
+    return TRUE;
+}
+
 void CSequentialReader::Close()
 {
     if (m_fd >= 0) ::close(m_fd);

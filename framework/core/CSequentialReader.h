@@ -1,5 +1,5 @@
 #pragma once
-// A file read from its start to its end without the exclusive lock that CFile takes, so that a
+// A file read in order, from its start or from an offset, without the exclusive lock that CFile takes, so that a
 // reader can follow a file this process is still writing. Only regular files are opened, and the
 // open never blocks (a FIFO or a device put in a file's place is refused, not waited on).
 
@@ -21,6 +21,8 @@ public:
     BOOL Open(LPCTSTR pszFileName, CFileException* pError = nullptr);
     // Reads up to nCount bytes; fewer only at the end of the file. readFailed on an error.
     UINT Read(void* lpBuf, UINT nCount, CFileException* pError = nullptr);
+    // Moves to nOffset bytes from the start; FALSE with the reason in *pError when it cannot.
+    BOOL Seek(ULONGLONG nOffset, CFileException* pError = nullptr);
     void Close();
 
     BOOL IsOpen() const { return m_fd >= 0; }

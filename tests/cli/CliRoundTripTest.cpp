@@ -135,6 +135,19 @@ TEST(CliChecksumFile, PlainSplitRemovesAnEarlierList)
     EXPECT_EQ(RunCli({"verify", dir.file("f.DQK")}).status, 0);
 }
 
+// A second split over an earlier set of the same name: the list describes the new chips, not
+// the old ones that lay under the same names while the copy ran.
+TEST(CliChecksumFile, SplitOverAnEarlierSetListsTheNewChips)
+{
+    TempDir dir;
+    WritePatternFile(dir.file("f"), 3 * kMiB + 3, 2);
+    ASSERT_EQ(RunCli({"split", dir.file("f"), "--size", "1", "--to", dir.path(), "--checksum"}).status, 0);
+    WritePatternFile(dir.file("f"), 3 * kMiB + 3, 11);
+    ASSERT_EQ(RunCli({"split", dir.file("f"), "--size", "1", "--to", dir.path(), "--checksum"}).status, 0);
+    EXPECT_EQ(Shell("cd '" + dir.path() + "' && sha256sum --quiet -c --ignore-missing f.sha256"), 0);
+    EXPECT_NE(ReadText(dir.file("f.sha256")).find(Sha256Of(dir.file("f")) + "  f\n"), std::string::npos);
+}
+
 TEST(CliMerge, ForceReplacesAnExistingOutput)
 {
     TempDir dir;
