@@ -335,9 +335,15 @@ int RunMerge(const CLIOPTIONS& opt)
     case TR_CANCELED:
         SayError(LoadText(IDP_MERGE_CANCELED));
         return EXIT_CANCELED;
-    case TR_OPEN_FAILED:
-        SayError(LoadText(IDP_OPEN_CHIP_FAILED));
+    case TR_OPEN_FAILED: {
+        // The worker keeps no reason; checking the set again names the chip and says why.
+        const CHIPSET again = CheckChipSet(set.strBase, set.nChips);
+        CString strWhy;
+        if (again.verdict == ChipSetVerdict::fileError) strWhy = u" " + DescribeFailure(again.error);
+        else if (again.verdict != ChipSetVerdict::ok) strWhy = u" " + again.strBadChip;
+        SayError(LoadText(IDP_OPEN_CHIP_FAILED) + strWhy);
         return EXIT_OPEN_FAILED;
+    }
     case RUN_NOT_STARTED:
         SayError(LoadText(IDP_WORKER_NOT_STARTED));
         return EXIT_IO_FAILED;

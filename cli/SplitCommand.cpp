@@ -110,9 +110,13 @@ int RunSplit(const CLIOPTIONS& opt)
     case TR_CANCELED:
         SayError(LoadText(IDP_COMMINUTE_CANCELED));
         return EXIT_CANCELED;
-    case TR_OPEN_FAILED:
-        SayError(LoadText(IDP_OPEN_SOURCE_FAILED) + u" (" + strSource + u")");
+    case TR_OPEN_FAILED: {
+        // The worker keeps no reason; asking the file again gives one.
+        const READABLEFILE again = CheckReadableFile(strSource);
+        SayError(LoadText(IDP_OPEN_SOURCE_FAILED) + u" " +
+                 (again.verdict == FileVerdict::fileError ? DescribeFailure(again.error) : strSource));
         return EXIT_OPEN_FAILED;
+    }
     case RUN_NOT_STARTED:
         SayError(LoadText(IDP_WORKER_NOT_STARTED));
         return EXIT_IO_FAILED;
