@@ -91,6 +91,11 @@ BOOL CMainApp::LoadLanguageFile(const CString& strPath)
     return m_langReader.Load();
 }
 
+CIniReader* CMainApp::GetLanguageTexts()
+{
+    return m_nLanguage == LANG_NONE ? nullptr : &m_langReader;
+}
+
 void CMainApp::RebuildMenu()
 {
     CMenu* pMenu = m_pMainWnd ? m_pMainWnd->GetMenu() : nullptr;

@@ -24,6 +24,9 @@ public:
     // Checks the item of the current language, unchecks the others.
     void OnUpdateLanguage(int nIndex, CCmdUI* pCmdUI);
 
+    // The texts of the loaded language for a window to show, or null when none is loaded.
+    CIniReader* GetLanguageTexts();
+
     // Row of g_langTable of the loaded language, or LANG_NONE. Not set by the constructor: the
     // one object has static storage, so it is 0 until start-up decides.
     int m_nLanguage;

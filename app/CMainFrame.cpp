@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 
+#include "app/CMainApp.h"
 #include "dialogs/CComminuteDlg.h"
 #include "dialogs/CMergeDlg.h"
 
@@ -63,12 +64,12 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 
 void CMainFrame::OnFileComminute()
 {
-    CComminuteDlg dlg;
+    CComminuteDlg dlg(theApp.GetLanguageTexts());
     dlg.DoModal();
 }
 
 void CMainFrame::OnFileMerge()
 {
-    CMergeDlg dlg;
+    CMergeDlg dlg(theApp.GetLanguageTexts());
     dlg.DoModal();
 }

@@ -12,6 +12,7 @@ InputsFit SetComminuteInputs(const CString& strSource, const CString& strFolder,
     CopyToPathBuffer(g_szComminuteFolder, strFolder);
     g_nChipTotal = plan.nChipTotal;
     g_nBlocksPerChip = plan.nBlocksPerChip;
+    g_nComminuteSourceSize = plan.nSourceSize;
     return InputsFit::ok;
 }
 

@@ -1,32 +1,43 @@
 #include "dialogs/CComminuteDlg.h"
 
-#include "app/CMainApp.h"
 #include "chips/ChipSizing.h"
 #include "chips/ComminuteWorker.h"
-#include "chips/PathBuffer.h"
+#include "chips/ReadableFile.h"
+#include "chips/WorkerInputs.h"
 #include "dialogs/CFolderPicker.h"
-#include "dialogs/MessageText.h"
-#include "framework/core/CFile.h"
 #include "framework/ui/AfxMessageBox.h"
 #include "framework/ui/CFileDialog.h"
-#include "lang/LangTable.h"
 
-BEGIN_MESSAGE_MAP(CComminuteDlg, CDialog)
+namespace {
+const CTransferDlg::TRANSFERKIND g_split = {
+    &g_nComminuteState,
+    StartComminuteWorker,
+    IsComminuteWorkerAlive,
+    GetComminuteFailure,
+    IDP_CONFIRM_CANCEL_COMMINUTE,
+    IDP_COMMINUTE_FINISHED,
+    IDP_COMMINUTE_CANCELED,
+    IDP_OPEN_SOURCE_FAILED,
+    IDP_COMMINUTE_IO_FAILED,
+    nullptr,
+};
+}
+
+BEGIN_MESSAGE_MAP(CComminuteDlg, CTransferDlg)
     ON_BN_CLICKED(IDC_BROWSE_SOURCE, OnBrowseSource)
     ON_BN_CLICKED(IDC_BROWSE_FOLDER, OnBrowseFolder)
     ON_WM_LBUTTONDBLCLK()
-    ON_WM_CLOSE()
     ON_MESSAGE(WM_COMMINUTE_PROGRESS, OnComminuteProgress)
     ON_MESSAGE(WM_COMMINUTE_DONE, OnComminuteDone)
 END_MESSAGE_MAP()
 
-CComminuteDlg::CComminuteDlg(CWnd* pParent) : CDialog(IDD, pParent)
+CComminuteDlg::CComminuteDlg(CIniReader* pTexts, CWnd* pParent) : CTransferDlg(IDD, g_split, pTexts, pParent)
 {
 }
 
 void CComminuteDlg::DoDataExchange(CDataExchange* pDX)
 {
-    CDialog::DoDataExchange(pDX);
+    CTransferDlg::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_BROWSE_SOURCE, m_btnBrowseSource);
     DDX_Control(pDX, IDC_BROWSE_FOLDER, m_btnBrowseFolder);
     DDX_Control(pDX, IDC_COMBO_UNIT, m_cboUnit);
@@ -45,38 +56,26 @@ void CComminuteDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CComminuteDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CTransferDlg::OnInitDialog();
+    SetRunControls(&m_progress, {&m_btnComminute, &m_editChipSize, &m_btnBrowseFolder, &m_btnBrowseSource});
 
     // The chip size is always in MiB.
     m_cboUnit.SetCurSel(1);
     m_cboUnit.EnableWindow(FALSE);
     m_progress.ShowPercent(FALSE);
 
-    if (theApp.m_nLanguage == LANG_NONE) return TRUE;
-    CIniReader& texts = theApp.m_langReader;
+    if (!IsLanguageLoaded()) return TRUE;
     const CString strSection(u"Doc Comminute Dialog");
-    SetWindowText(texts.GetValue(strSection, u"Dialog Title"));
-    m_stcFilesSize.SetWindowText(texts.GetValue(strSection, u"File Size Prompt"));
-    m_stcFilesTotal.SetWindowText(texts.GetValue(strSection, u"Chip File Totals Prompt"));
-    m_grpDestination.SetWindowText(texts.GetValue(strSection, u"Group Title Destination"));
-    m_grpSource.SetWindowText(texts.GetValue(strSection, u"Group Title Source"));
-    m_stcFolderPrompt.SetWindowText(texts.GetValue(strSection, u"Destination Path Prompt"));
-    m_stcSourcePrompt.SetWindowText(texts.GetValue(strSection, u"Source File Prompt"));
-    m_btnComminute.SetWindowText(texts.GetValue(strSection, u"Comminute"));
-    m_btnClose.SetWindowText(texts.GetValue(strSection, u"Close"));
+    SetWindowText(LanguageText(strSection, u"Dialog Title"));
+    m_stcFilesSize.SetWindowText(LanguageText(strSection, u"File Size Prompt"));
+    m_stcFilesTotal.SetWindowText(LanguageText(strSection, u"Chip File Totals Prompt"));
+    m_grpDestination.SetWindowText(LanguageText(strSection, u"Group Title Destination"));
+    m_grpSource.SetWindowText(LanguageText(strSection, u"Group Title Source"));
+    m_stcFolderPrompt.SetWindowText(LanguageText(strSection, u"Destination Path Prompt"));
+    m_stcSourcePrompt.SetWindowText(LanguageText(strSection, u"Source File Prompt"));
+    m_btnComminute.SetWindowText(LanguageText(strSection, u"Comminute"));
+    m_btnClose.SetWindowText(LanguageText(strSection, u"Close"));
     return TRUE;
-}
-
-void CComminuteDlg::Refuse(UINT nIDPrompt, int nIDFocus)
-{
-    AfxMessageBox(nIDPrompt);
-    GotoDlgCtrl(GetDlgItem(nIDFocus));
-}
-
-void CComminuteDlg::RefusePath(const CString& strPath, int nIDFocus)
-{
-    AfxMessageBox(LoadMessageText(IDP_PATH_TOO_LONG, strPath));
-    GotoDlgCtrl(GetDlgItem(nIDFocus));
 }
 
 void CComminuteDlg::OnOK()
@@ -84,8 +83,9 @@ void CComminuteDlg::OnOK()
     CString strSource, strFolder;
     GetDlgItemText(IDC_EDIT_SOURCE, strSource);
     GetDlgItemText(IDC_EDIT_FOLDER, strFolder);
-    UINT nSize = GetDlgItemInt(IDC_EDIT_CHIP_SIZE, nullptr, TRUE);
+    const UINT nSize = GetDlgItemInt(IDC_EDIT_CHIP_SIZE, nullptr, TRUE);
 
+    if (RefuseWhileWorkerAlive()) return;
     if (strSource.IsEmpty()) {
         Refuse(IDP_SELECT_SOURCE, IDC_EDIT_SOURCE);
         return;
@@ -99,129 +99,60 @@ void CComminuteDlg::OnOK()
         return;
     }
 
-    // A source that will not open throws; the framework reports it and nothing else happens.
-    LARGE_INTEGER size{};
-    {
-        CFile fileSource(strSource, CFile::modeRead);
-        GetFileSizeEx(fileSource.m_hFile, &size);
+    // Nothing is created before the source is known to be a regular file that opens.
+    const READABLEFILE source = CheckReadableFile(strSource);
+    if (source.verdict == FileVerdict::notRegular) {
+        RefuseNotRegular(strSource, IDC_EDIT_SOURCE);
+        return;
     }
-    const ULONGLONG nFileSize = ULONGLONG(size.QuadPart);
+    if (source.verdict == FileVerdict::fileError) {
+        ReportFileError(source.error);
+        return;
+    }
 
     const UINT nFactor = m_cboUnit.GetCurSel() != 0 ? UNIT_FACTOR_MBYTES : UNIT_FACTOR_KBYTES;
-    const ULONGLONG nChipSize = ChipSizeOf(nSize, nFactor);
-    const CHIPCOUNT count = CountChips(nFileSize, nChipSize);
-    if (count.verdict == ChipCountVerdict::tooSmall) {
+    const SPLITPLAN plan = PlanSplit(source.nSize, nSize, nFactor);
+    if (plan.verdict == ChipCountVerdict::tooSmall) {
         AfxMessageBox(IDP_SOURCE_SMALLER_THAN_CHIP);
         return;
     }
-    if (count.verdict == ChipCountVerdict::tooMany) {
+    if (plan.verdict == ChipCountVerdict::tooMany) {
         AfxMessageBox(IDP_TOO_MANY_CHIPS);
         return;
     }
-    // The worker's inputs are filled before anything shows, so that a path that does not fit is
-    // refused with nothing changed. No worker runs now: Comminute is disabled while one does.
-    if (!CopyToPathBuffer(g_szComminuteSource, strSource)) {
-        RefusePath(strSource, IDC_EDIT_SOURCE);
+    // The inputs are filled before anything shows, so that a path that does not fit is refused
+    // with nothing changed.
+    switch (SetComminuteInputs(strSource, strFolder, plan)) {
+    case InputsFit::sourceTooLong:
+        RefusePathTooLong(strSource, IDC_EDIT_SOURCE);
         return;
-    }
-    if (!CopyToPathBuffer(g_szComminuteFolder, strFolder)) {
-        RefusePath(strFolder, IDC_EDIT_FOLDER);
+    case InputsFit::folderTooLong:
+        RefusePathTooLong(strFolder, IDC_EDIT_FOLDER);
         return;
-    }
-
-    SetDlgItemInt(IDC_EDIT_CHIP_COUNT, count.nChips, TRUE);
-    GetDlgItem(IDC_EDIT_CHIP_COUNT)->UpdateWindow();
-
-    g_nChipTotal = count.nChips;
-    g_nBlocksPerChip = BlocksPerChip(nChipSize);
-
-    m_progress.ShowPercent(TRUE);
-    m_progress.SetBarRange(0, int(BlockTotal(nFileSize)));
-    m_progress.SetBarPos(0);
-
-    m_btnComminute.EnableWindow(FALSE);
-    m_editChipSize.EnableWindow(FALSE);
-    m_btnBrowseFolder.EnableWindow(FALSE);
-    m_btnBrowseSource.EnableWindow(FALSE);
-
-    if (!StartComminuteWorker(m_hWnd)) {
-        AfxMessageBox(IDP_WORKER_NOT_STARTED, MB_ICONERROR);
-        RestoreForAnotherAttempt();
-    }
-}
-
-LRESULT CComminuteDlg::OnComminuteProgress(WPARAM wParam, LPARAM)
-{
-    m_progress.SetBarPos(int(wParam));
-    return 0;
-}
-
-LRESULT CComminuteDlg::OnComminuteDone(WPARAM wParam, LPARAM)
-{
-    switch (wParam) {
-    case TR_FINISHED:
-        AfxMessageBox(IDP_COMMINUTE_FINISHED);
-        // The base's OK, not ours: no new run starts.
-        CDialog::OnOK();
-        break;
-    case TR_CANCELED:
-        AfxMessageBox(IDP_COMMINUTE_CANCELED, MB_ICONERROR);
-        RestoreForAnotherAttempt();
-        break;
-    case TR_OPEN_FAILED:
-        AfxMessageBox(IDP_OPEN_SOURCE_FAILED, MB_ICONERROR);
-        RestoreForAnotherAttempt();
-        break;
-    case TR_IO_FAILED:
-        AfxMessageBox(LoadMessageText(IDP_COMMINUTE_IO_FAILED, GetComminuteFailure()), MB_ICONERROR);
-        RestoreForAnotherAttempt();
-        break;
     default:
         break;
     }
+
+    SetDlgItemInt(IDC_EDIT_CHIP_COUNT, plan.nChipTotal, TRUE);
+    GetDlgItem(IDC_EDIT_CHIP_COUNT)->UpdateWindow();
+    StartRun(plan.nBlockTotal);
+}
+
+LRESULT CComminuteDlg::OnComminuteProgress(WPARAM wParam, LPARAM lParam)
+{
+    OnRunProgress(wParam, lParam);
     return 0;
 }
 
-void CComminuteDlg::RestoreForAnotherAttempt()
+LRESULT CComminuteDlg::OnComminuteDone(WPARAM wParam, LPARAM lParam)
 {
-    m_btnComminute.EnableWindow(TRUE);
-    m_btnBrowseFolder.EnableWindow(TRUE);
-    m_btnBrowseSource.EnableWindow(TRUE);
-    m_editChipSize.EnableWindow(TRUE);
-    m_progress.SetBarPos(0);
-    m_progress.ShowPercent(FALSE);
-}
-
-void CComminuteDlg::ConfirmCancel()
-{
-    if (AfxMessageBox(IDP_CONFIRM_CANCEL_COMMINUTE, MB_YESNO | MB_ICONQUESTION) == IDYES)
-        g_nComminuteState.store(TS_CANCEL);
-}
-
-void CComminuteDlg::OnCancel()
-{
-    if (g_nComminuteState.load() == TS_RUNNING) {
-        ConfirmCancel();
-        return;
-    }
-    CDialog::OnCancel();
-}
-
-void CComminuteDlg::OnClose()
-{
-    if (g_nComminuteState.load() == TS_RUNNING) {
-        ConfirmCancel();
-        return;
-    }
-    CDialog::OnClose();
+    return OnRunDone(wParam, lParam);
 }
 
 void CComminuteDlg::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
-    CString strText = theApp.m_langReader.GetValue(u"General Message", u"Color Egg in Comminute Dlg");
-    if (strText.IsEmpty()) strText = u"To split big file into several chip ones.";
-    AfxMessageBox(strText, MB_OK);
-    CDialog::OnLButtonDblClk(nFlags, point);
+    ShowGreeting(u"Color Egg in Comminute Dlg", u"To split big file into several chip ones.");
+    CTransferDlg::OnLButtonDblClk(nFlags, point);
 }
 
 void CComminuteDlg::OnBrowseSource()

@@ -4,16 +4,16 @@
 
 #include "res/Resource.h"
 
-#include "controls/CPercentProgressCtrl.h"
+#include "dialogs/CTransferDlg.h"
 #include "framework/ui/CButton.h"
 #include "framework/ui/CComboBox.h"
-#include "framework/ui/CDialog.h"
 #include "framework/ui/CEdit.h"
 #include "framework/ui/CStatic.h"
 
-class CComminuteDlg : public CDialog {
+class CComminuteDlg : public CTransferDlg {
 public:
-    explicit CComminuteDlg(CWnd* pParent = nullptr);
+    // pTexts: the loaded language file, or null when none is loaded.
+    explicit CComminuteDlg(CIniReader* pTexts = nullptr, CWnd* pParent = nullptr);
 
     enum { IDD = IDD_COMMINUTE };
 
@@ -36,23 +36,12 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
-    void OnCancel() override;
 
     void OnBrowseSource();
     void OnBrowseFolder();
     void OnLButtonDblClk(UINT nFlags, CPoint point);
-    void OnClose();
     LRESULT OnComminuteProgress(WPARAM wParam, LPARAM lParam);
     LRESULT OnComminuteDone(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
-
-private:
-    // Back to the ready state after a run that did not finish: inputs enabled, the bar idle.
-    void RestoreForAnotherAttempt();
-    // Asks whether to cancel the running split and, on Yes, asks the worker to stop.
-    void ConfirmCancel();
-    // Shows a refusal and moves the focus to the control concerned.
-    void Refuse(UINT nIDPrompt, int nIDFocus);
-    void RefusePath(const CString& strPath, int nIDFocus);
 };

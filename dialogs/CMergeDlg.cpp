@@ -1,41 +1,42 @@
 #include "dialogs/CMergeDlg.h"
 
-#include "app/CMainApp.h"
 #include "chips/ChipNaming.h"
-#include "chips/ChipSizing.h"
+#include "chips/ChipSetCheck.h"
 #include "chips/HeaderChip.h"
 #include "chips/MergeWorker.h"
-#include "chips/PathBuffer.h"
+#include "chips/ReadableFile.h"
+#include "chips/WorkerInputs.h"
 #include "dialogs/CFolderPicker.h"
 #include "dialogs/MessageText.h"
-#include "framework/core/CFile.h"
 #include "framework/ui/AfxMessageBox.h"
 #include "framework/ui/CFileDialog.h"
-#include "lang/LangTable.h"
 
 namespace {
-// The 64-bit size of an existing file; a file that will not open throws.
-ULONGLONG SizeOfFile(const CString& strPath)
-{
-    CFile file(strPath, CFile::modeRead);
-    LARGE_INTEGER size{};
-    GetFileSizeEx(file.m_hFile, &size);
-    return ULONGLONG(size.QuadPart);
-}
+const CTransferDlg::TRANSFERKIND g_merge = {
+    &g_nMergeState,
+    StartMergeWorker,
+    IsMergeWorkerAlive,
+    GetMergeFailure,
+    IDP_CONFIRM_CANCEL_MERGE,
+    IDP_MERGE_FINISHED,
+    IDP_MERGE_CANCELED,
+    IDP_OPEN_CHIP_FAILED,
+    IDP_MERGE_IO_FAILED,
+    nullptr,
+};
 }
 
-BEGIN_MESSAGE_MAP(CMergeDlg, CDialog)
+BEGIN_MESSAGE_MAP(CMergeDlg, CTransferDlg)
     ON_BN_CLICKED(IDOK, OnMerge)
     ON_WM_LBUTTONDBLCLK()
     ON_BN_CLICKED(IDC_BROWSE_SOURCE, OnBrowseHeaderChip)
     ON_BN_CLICKED(IDC_BROWSE_FOLDER, OnBrowseFolder)
     ON_EN_CHANGE(IDC_EDIT_HEADER_CHIP, OnChangeHeaderChip)
-    ON_WM_CLOSE()
     ON_MESSAGE(WM_MERGE_PROGRESS, OnMergeProgress)
     ON_MESSAGE(WM_MERGE_DONE, OnMergeDone)
 END_MESSAGE_MAP()
 
-CMergeDlg::CMergeDlg(CWnd* pParent) : CDialog(IDD, pParent)
+CMergeDlg::CMergeDlg(CIniReader* pTexts, CWnd* pParent) : CTransferDlg(IDD, g_merge, pTexts, pParent)
 {
 }
 
@@ -43,6 +44,7 @@ CMergeDlg::~CMergeDlg() = default;
 
 void CMergeDlg::DoDataExchange(CDataExchange* pDX)
 {
+    CTransferDlg::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_BROWSE_FOLDER, m_btnBrowseFolder);
     DDX_Control(pDX, IDC_BROWSE_SOURCE, m_btnBrowseHeader);
     DDX_Control(pDX, IDOK, m_btnMerge);
@@ -59,21 +61,21 @@ void CMergeDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CMergeDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CTransferDlg::OnInitDialog();
+    SetRunControls(&m_progress, {&m_btnMerge, &m_btnBrowseFolder, &m_btnBrowseHeader});
     m_progress.ShowPercent(FALSE);
 
-    if (theApp.m_nLanguage == LANG_NONE) return TRUE;
-    CIniReader& texts = theApp.m_langReader;
+    if (!IsLanguageLoaded()) return TRUE;
     const CString strSection(u"Doc Merge Dialog");
-    SetWindowText(texts.GetValue(strSection, u"Dialog Title"));
-    m_grpDestination.SetWindowText(texts.GetValue(strSection, u"Group Title Destination"));
-    m_grpSource.SetWindowText(texts.GetValue(strSection, u"Group Title Source"));
-    m_stcHeaderPrompt.SetWindowText(texts.GetValue(strSection, u"Source File Prompt"));
-    m_stcFolderPrompt.SetWindowText(texts.GetValue(strSection, u"Destination Path Prompt"));
-    m_stcNamePrompt.SetWindowText(texts.GetValue(strSection, u"Destination Name"));
-    m_stcTotalPrompt.SetWindowText(texts.GetValue(strSection, u"Chip File Totals Prompt"));
-    m_btnMerge.SetWindowText(texts.GetValue(strSection, u"Merge"));
-    m_btnClose.SetWindowText(texts.GetValue(strSection, u"Close"));
+    SetWindowText(LanguageText(strSection, u"Dialog Title"));
+    m_grpDestination.SetWindowText(LanguageText(strSection, u"Group Title Destination"));
+    m_grpSource.SetWindowText(LanguageText(strSection, u"Group Title Source"));
+    m_stcHeaderPrompt.SetWindowText(LanguageText(strSection, u"Source File Prompt"));
+    m_stcFolderPrompt.SetWindowText(LanguageText(strSection, u"Destination Path Prompt"));
+    m_stcNamePrompt.SetWindowText(LanguageText(strSection, u"Destination Name"));
+    m_stcTotalPrompt.SetWindowText(LanguageText(strSection, u"Chip File Totals Prompt"));
+    m_btnMerge.SetWindowText(LanguageText(strSection, u"Merge"));
+    m_btnClose.SetWindowText(LanguageText(strSection, u"Close"));
     // The focus goes to the first tab stop, the Merge button.
     return TRUE;
 }
@@ -86,25 +88,40 @@ void CMergeDlg::OnBrowseHeaderChip()
     if (dlg.DoModal() == IDOK) m_editHeaderChip.SetWindowText(dlg.GetPathName());
 }
 
+BOOL CMergeDlg::CheckChosenFile(const CString& strChosen)
+{
+    const READABLEFILE chosen = CheckReadableFile(strChosen);
+    if (chosen.verdict == FileVerdict::notRegular) {
+        RefuseNotRegular(strChosen, IDC_EDIT_HEADER_CHIP);
+        return FALSE;
+    }
+    if (chosen.verdict == FileVerdict::fileError) {
+        ReportFileError(chosen.error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void CMergeDlg::OnChangeHeaderChip()
 {
     CString strChosen;
     m_editHeaderChip.GetWindowText(strChosen);
-    // Each open throws when the file will not open; the framework reports it, and the fields
-    // below keep what they showed.
-    {
-        CFile fileChosen(strChosen, CFile::modeRead);
-    }
-    const CString strName = OutputNameOf(strChosen);
+    // A file that will not do is reported, and the fields below keep what they showed.
+    if (!CheckChosenFile(strChosen)) return;
 
-    // A header chip shorter than four bytes leaves the missing bytes zero.
-    BYTE bytes[HEADER_CHIP_SIZE] = {};
-    {
-        CFile fileHeader(HeaderPathOf(strChosen), CFile::modeRead);
-        fileHeader.Read(bytes, HEADER_CHIP_SIZE);
+    const CString strHeaderPath = HeaderPathOf(strChosen);
+    const HEADERCHIP header = ReadHeaderChip(strHeaderPath);
+    if (header.verdict == HeaderVerdict::notRegular) {
+        RefuseNotRegular(strHeaderPath, IDC_EDIT_HEADER_CHIP);
+        return;
     }
-    SetDlgItemInt(IDC_EDIT_CHIP_TOTAL, DecodeChipCount(bytes), TRUE);
-    SetDlgItemText(IDC_EDIT_FILE_NAME, strName);
+    if (header.verdict == HeaderVerdict::fileError) {
+        ReportFileError(header.error);
+        return;
+    }
+    // A bad count is shown as it stands; Merge refuses it.
+    SetDlgItemInt(IDC_EDIT_CHIP_TOTAL, header.nTotal, TRUE);
+    SetDlgItemText(IDC_EDIT_FILE_NAME, OutputNameOf(strChosen));
 }
 
 void CMergeDlg::OnBrowseFolder()
@@ -113,34 +130,26 @@ void CMergeDlg::OnBrowseFolder()
     if (picker.Browse()) SetDlgItemText(IDC_EDIT_FOLDER, picker.m_strPath);
 }
 
-void CMergeDlg::Refuse(UINT nIDPrompt, int nIDFocus)
+void CMergeDlg::EndForBadHeaderChip()
 {
-    AfxMessageBox(nIDPrompt);
-    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(nIDFocus)->GetSafeHwnd()), TRUE);
-}
-
-void CMergeDlg::RefusePath(const CString& strPath, int nIDFocus)
-{
-    AfxMessageBox(LoadMessageText(IDP_PATH_TOO_LONG, strPath));
-    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(nIDFocus)->GetSafeHwnd()), TRUE);
+    AfxMessageBox(IDP_BAD_HEADER_CHIP);
+    CDialog::OnOK();
 }
 
 void CMergeDlg::OnMerge()
 {
-    // Stored on every click, also when a check below fails; no worker runs then.
-    g_nMergeChipTotal = GetDlgItemInt(IDC_EDIT_CHIP_TOTAL, nullptr, TRUE);
+    const UINT nTotal = GetDlgItemInt(IDC_EDIT_CHIP_TOTAL, nullptr, TRUE);
     CString strChosen, strFolder;
     GetDlgItemText(IDC_EDIT_HEADER_CHIP, strChosen);
     GetDlgItemText(IDC_EDIT_FOLDER, strFolder);
 
+    if (RefuseWhileWorkerAlive()) return;
     if (strChosen.IsEmpty()) {
         Refuse(IDP_SELECT_SOURCE, IDC_EDIT_HEADER_CHIP);
         return;
     }
-    // Compared unsigned: 0 and 1 are bad, a negative total passes.
-    if (g_nMergeChipTotal < 2) {
-        AfxMessageBox(IDP_BAD_HEADER_CHIP);
-        CDialog::OnOK();
+    if (!IsMergeableChipTotal(nTotal)) {
+        EndForBadHeaderChip();
         return;
     }
     if (strFolder.IsEmpty()) {
@@ -148,104 +157,71 @@ void CMergeDlg::OnMerge()
         return;
     }
 
-    {
-        CFile fileChosen(strChosen, CFile::modeRead);
+    if (!CheckChosenFile(strChosen)) return;
+    // The shown total must still be what the header chip says: it may have changed, or belong to
+    // an earlier choice whose header chip was the last one read.
+    const HEADERCHIP header = ReadHeaderChip(HeaderPathOf(strChosen));
+    if (header.verdict == HeaderVerdict::notRegular) {
+        RefuseNotRegular(HeaderPathOf(strChosen), IDC_EDIT_HEADER_CHIP);
+        return;
     }
+    if (header.verdict == HeaderVerdict::fileError) {
+        ReportFileError(header.error);
+        return;
+    }
+    if (header.verdict == HeaderVerdict::bad || header.nTotal != nTotal) {
+        EndForBadHeaderChip();
+        return;
+    }
+
     const CString strBase = ChipBaseOf(strChosen);
-    const CString strTarget = PathInFolder(strFolder, OutputNameOf(strChosen));
-    if (!CopyToPathBuffer(g_szMergeTarget, strTarget)) {
-        RefusePath(strTarget, IDC_EDIT_FOLDER);
+    const CString strTarget = MergeTargetOf(strChosen, strFolder);
+    // No merge worker lives (checked above), so the inputs may be written before the last checks.
+    switch (SetMergeInputs(strTarget, strBase, nTotal)) {
+    case InputsFit::targetTooLong:
+        RefusePathTooLong(strTarget, IDC_EDIT_FOLDER);
         return;
-    }
-    if (!CopyToPathBuffer(g_szMergeChipBase, strBase)) {
-        RefusePath(strBase, IDC_EDIT_HEADER_CHIP);
+    case InputsFit::chipBaseTooLong:
+        RefusePathTooLong(strBase, IDC_EDIT_HEADER_CHIP);
         return;
-    }
-
-    const ULONGLONG nFirstSize = SizeOfFile(ChipPath(strBase, 1));
-    const ULONGLONG nLastSize = SizeOfFile(ChipPath(strBase, INT(g_nMergeChipTotal)));
-    const UINT nRange = MergeProgressRange(nFirstSize, nLastSize, g_nMergeChipTotal);
-
-    m_progress.SetBarRange(0, int(nRange));
-    m_progress.ShowPercent(TRUE);
-    m_progress.SetBarPos(0);
-
-    m_btnMerge.EnableWindow(FALSE);
-    m_btnBrowseFolder.EnableWindow(FALSE);
-    m_btnBrowseHeader.EnableWindow(FALSE);
-
-    if (!StartMergeWorker(m_hWnd)) {
-        AfxMessageBox(IDP_WORKER_NOT_STARTED, MB_ICONERROR);
-        ReEnable();
-    }
-}
-
-LRESULT CMergeDlg::OnMergeProgress(WPARAM wParam, LPARAM)
-{
-    return m_progress.SetBarPos(int(wParam));
-}
-
-LRESULT CMergeDlg::OnMergeDone(WPARAM wParam, LPARAM)
-{
-    switch (wParam) {
-    case TR_FINISHED:
-        AfxMessageBox(IDP_MERGE_FINISHED);
-        CDialog::OnOK();
-        break;
-    case TR_CANCELED:
-        AfxMessageBox(IDP_MERGE_CANCELED, MB_ICONERROR);
-        ReEnable();
-        break;
-    case TR_OPEN_FAILED:
-        AfxMessageBox(IDP_OPEN_CHIP_FAILED, MB_ICONERROR);
-        ReEnable();
-        break;
-    case TR_IO_FAILED:
-        AfxMessageBox(LoadMessageText(IDP_MERGE_IO_FAILED, GetMergeFailure()), MB_ICONERROR);
-        ReEnable();
-        break;
     default:
         break;
     }
-    return 0;
-}
 
-void CMergeDlg::ReEnable()
-{
-    m_btnMerge.EnableWindow(TRUE);
-    m_btnBrowseFolder.EnableWindow(TRUE);
-    m_btnBrowseHeader.EnableWindow(TRUE);
-    m_progress.SetBarPos(0);
-    m_progress.ShowPercent(FALSE);
-}
-
-void CMergeDlg::ConfirmCancel()
-{
-    if (AfxMessageBox(IDP_CONFIRM_CANCEL_MERGE, MB_YESNO | MB_ICONQUESTION) == IDYES) g_nMergeState.store(TS_CANCEL);
-}
-
-void CMergeDlg::OnClose()
-{
-    if (g_nMergeState.load() != TS_RUNNING) {
-        CDialog::OnClose();
+    // Every chip is checked before a byte is written: a damaged set is never merged.
+    const CHIPSET set = CheckChipSet(strBase, nTotal);
+    switch (set.verdict) {
+    case ChipSetVerdict::ok:
+        break;
+    case ChipSetVerdict::badTotal:
+        EndForBadHeaderChip();
+        return;
+    case ChipSetVerdict::notRegular:
+        AfxMessageBox(LoadMessageText(IDP_NOT_REGULAR_FILE, set.strBadChip));
+        return;
+    case ChipSetVerdict::fileError:
+        ReportFileError(set.error);
+        return;
+    case ChipSetVerdict::wrongSize:
+        AfxMessageBox(LoadMessageText(IDP_CHIP_WRONG_SIZE, set.strBadChip));
         return;
     }
-    ConfirmCancel();
+
+    StartRun(set.nBlockTotal);
 }
 
-void CMergeDlg::OnCancel()
+LRESULT CMergeDlg::OnMergeProgress(WPARAM wParam, LPARAM lParam)
 {
-    if (g_nMergeState.load() != TS_RUNNING) {
-        CDialog::OnCancel();
-        return;
-    }
-    ConfirmCancel();
+    return OnRunProgress(wParam, lParam);
+}
+
+LRESULT CMergeDlg::OnMergeDone(WPARAM wParam, LPARAM lParam)
+{
+    return OnRunDone(wParam, lParam);
 }
 
 void CMergeDlg::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
-    CString strText = theApp.m_langReader.GetValue(u"General Message", u"Color Egg in Merge Dlg");
-    if (strText.IsEmpty()) strText = u"Unite all chip files into a big one.";
-    AfxMessageBox(strText, MB_OK);
-    CDialog::OnLButtonDblClk(nFlags, point);
+    ShowGreeting(u"Color Egg in Merge Dlg", u"Unite all chip files into a big one.");
+    CTransferDlg::OnLButtonDblClk(nFlags, point);
 }

@@ -4,15 +4,15 @@
 
 #include "res/Resource.h"
 
-#include "controls/CPercentProgressCtrl.h"
+#include "dialogs/CTransferDlg.h"
 #include "framework/ui/CButton.h"
-#include "framework/ui/CDialog.h"
 #include "framework/ui/CEdit.h"
 #include "framework/ui/CStatic.h"
 
-class CMergeDlg : public CDialog {
+class CMergeDlg : public CTransferDlg {
 public:
-    explicit CMergeDlg(CWnd* pParent = nullptr);
+    // pTexts: the loaded language file, or null when none is loaded.
+    explicit CMergeDlg(CIniReader* pTexts = nullptr, CWnd* pParent = nullptr);
     ~CMergeDlg() override;
 
     enum { IDD = IDD_MERGE };
@@ -33,25 +33,20 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
-    void OnCancel() override;
 
     void OnMerge();
     void OnLButtonDblClk(UINT nFlags, CPoint point);
     void OnBrowseHeaderChip();
     void OnBrowseFolder();
     void OnChangeHeaderChip();
-    void OnClose();
     LRESULT OnMergeProgress(WPARAM wParam, LPARAM lParam);
     LRESULT OnMergeDone(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Back to idle after a merge that did not finish: buttons enabled, the bar idle.
-    void ReEnable();
-    // Asks whether to cancel the running merge and, on Yes, asks the worker to stop.
-    void ConfirmCancel();
-    // Shows a refusal and moves the focus to the control concerned.
-    void Refuse(UINT nIDPrompt, int nIDFocus);
-    void RefusePath(const CString& strPath, int nIDFocus);
+    // The chosen file P, checked as a file to read; FALSE, having said why, when it is not one.
+    BOOL CheckChosenFile(const CString& strChosen);
+    // The end of a Merge refused for a bad header chip: the message, then the dialog ends.
+    void EndForBadHeaderChip();
 };

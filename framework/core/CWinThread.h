@@ -21,3 +21,7 @@ CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
 // Test support: makes the next nCount calls of AfxBeginThread fail as if the system had no
 // resources left for a thread.
 void AfxFailNextThreadStarts(int nCount);
+
+// Test support: while held, a thread started with AfxBeginThread waits before it runs its
+// procedure, as a worker stuck in a slow open would; releasing lets every waiting thread go.
+void AfxHoldThreadStarts(BOOL bHold);

@@ -20,6 +20,7 @@ TEST(WorkerInputs, SplitInputsAreAllWrittenOrNoneIs)
     EXPECT_EQ(PathFromBuffer(g_szComminuteFolder), kLongest);
     EXPECT_EQ(g_nChipTotal, 3u);
     EXPECT_EQ(g_nBlocksPerChip, 16u);
+    EXPECT_EQ(g_nComminuteSourceSize, 3 * 1048576ull);
 
     SPLITPLAN other = PlanSplit(10 * 1048576ull, 5);
     EXPECT_EQ(SetComminuteInputs(kTooLong, u"/out", other), InputsFit::sourceTooLong);
@@ -28,6 +29,7 @@ TEST(WorkerInputs, SplitInputsAreAllWrittenOrNoneIs)
     EXPECT_EQ(PathFromBuffer(g_szComminuteFolder), kLongest);
     EXPECT_EQ(g_nChipTotal, 3u);
     EXPECT_EQ(g_nBlocksPerChip, 16u);
+    EXPECT_EQ(g_nComminuteSourceSize, 3 * 1048576ull);
 }
 
 TEST(WorkerInputs, MergeInputsAreAllWrittenOrNoneIs)

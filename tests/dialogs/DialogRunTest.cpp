@@ -38,7 +38,7 @@ struct DialogKind {
     const char16_t* pszFinished;
     const char16_t* pszCanceled;
     const char16_t* pszFailedPrefix;
-    std::string strFullDevice;  // the output file that a link to /dev/full makes fail
+    std::string strBlockedOutput;  // the output file that a folder of its name makes fail
     std::function<bool(const TempDir& dir)> complete;  // whether the output is all there
 };
 
@@ -245,7 +245,8 @@ TEST_P(DialogRun, FileErrorOfTheWorkerIsReportedWithTheFileAndTheReason)
     INT_PTR nResult = RunModal(*dlg, [&] {
         Kind().fill(m_dir, m_pickers, *dlg);
         std::vector<CString> entries = Entries(*dlg);
-        ASSERT_EQ(Shell("ln -s /dev/full " + m_dir.file(Kind().strFullDevice)), 0);
+        // A link to /dev/full would be replaced by a new file; a folder cannot be.
+        ASSERT_EQ(Shell("mkdir -p " + m_dir.file(Kind().strBlockedOutput) + "/kept"), 0);
         Click(*dlg, IDOK);
         ASSERT_TRUE(PumpUntil([&] { return !m_boxes.Boxes().empty(); }));
         ExpectReady(*dlg, entries);
@@ -256,8 +257,8 @@ TEST_P(DialogRun, FileErrorOfTheWorkerIsReportedWithTheFileAndTheReason)
     const CRecordedBox& box = m_boxes.Boxes()[0];
     EXPECT_EQ(box.nIcon, MB_ICONERROR);
     EXPECT_EQ(box.strText.Left(CString(Kind().pszFailedPrefix).GetLength()), CString(Kind().pszFailedPrefix));
-    EXPECT_GE(box.strText.Find(m_dir.cfile(Kind().strFullDevice)), 0) << box.strText.ToUtf8();
-    EXPECT_GE(box.strText.Find(u"No space left on device"), 0) << box.strText.ToUtf8();
+    EXPECT_GE(box.strText.Find(m_dir.cfile(Kind().strBlockedOutput)), 0) << box.strText.ToUtf8();
+    EXPECT_GE(box.strText.Find(u"Is a directory"), 0) << box.strText.ToUtf8();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDialogs, DialogRun, ::testing::Values(&kSplit, &kMerge),

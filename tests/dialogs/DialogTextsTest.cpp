@@ -86,13 +86,13 @@ protected:
 
 TEST_P(DialogTexts, SplitDialog)
 {
-    CComminuteDlg dlg;
+    CComminuteDlg dlg(theApp.GetLanguageTexts());
     Check(dlg, GetParam().split, GetParam().pszSplitGreeting, IDC_GROUP_SOURCE);
 }
 
 TEST_P(DialogTexts, MergeDialog)
 {
-    CMergeDlg dlg;
+    CMergeDlg dlg(theApp.GetLanguageTexts());
     Check(dlg, GetParam().merge, GetParam().pszMergeGreeting, IDC_GROUP_MERGE_DESTINATION);
 }
 
@@ -110,7 +110,7 @@ TEST(DialogTextsMissing, MissingKeysGiveEmptyTextsAndEmptyGreetingsTheDefault)
     theApp.m_nLanguage = 0;
 
     CMessageBoxResponder boxes;
-    CMergeDlg dlg;
+    CMergeDlg dlg(theApp.GetLanguageTexts());
     RunModal(dlg, [&] {
         EXPECT_EQ(dlg.GetWindowText(), CString(u"Merge it"));
         EXPECT_TRUE(TextOf(dlg, IDOK).IsEmpty());

@@ -22,10 +22,12 @@ protected:
         UseNoLanguage();
         Shell("mkdir " + m_dir.file("chips") + " " + m_dir.file("out"));
     }
-    // Chips film.avi.D01 … of the given sizes, and a header chip of the given bytes.
+    // Chips film.avi.D01 … of the given sizes, and a header chip of the given bytes. A size of 0
+    // in the middle of the set leaves that chip out.
     void MakeSet(const std::vector<uint64_t>& sizes, const std::vector<unsigned char>& header)
     {
         for (size_t i = 0; i < sizes.size(); ++i) {
+            if (sizes[i] == 0 && i + 1 < sizes.size()) continue;
             char name[64];
             std::snprintf(name, sizeof name, "chips/film.avi.D%02zu", i + 1);
             WritePatternFile(m_dir.file(name), sizes[i], i + 1);
@@ -126,10 +128,22 @@ TEST_F(MergeDlgTest, RefusedMergesAreReportedInOrderAndNothingStarts)
         {"total of zero, no folder", {1000}, {0, 0, 0, 0}, false, "The header chip file is bad!", MB_ICONEXCLAMATION, 0},
         {"no folder", {1000, 1000}, {2, 0, 0, 0}, false, "Please select folder for destination file(s)!",
          MB_ICONEXCLAMATION, IDC_EDIT_FOLDER},
-        {"negative total", {1000, 1000}, {0xFD, 0xFF, 0xFF, 0xFF}, true, "%s/film.avi.D-3 was not found.", MB_ICONSTOP,
-         IDCANCEL},
-        {"15 of 12", std::vector<uint64_t>(12, 1000), {15, 0, 0, 0}, true, "%s/film.avi.D15 was not found.",
+        {"negative total", {1000, 1000}, {0xFD, 0xFF, 0xFF, 0xFF}, true, "The header chip file is bad!",
+         MB_ICONEXCLAMATION, 0},
+        {"total above a hundred", std::vector<uint64_t>(101, 300), {101, 0, 0, 0}, true, "The header chip file is bad!",
+         MB_ICONEXCLAMATION, 0},
+        {"header chip of three bytes", {1000, 1000}, {2, 0, 0}, true, "The header chip file is bad!",
+         MB_ICONEXCLAMATION, 0},
+        {"15 of 12", std::vector<uint64_t>(12, 1000), {15, 0, 0, 0}, true, "%s/film.avi.D13 was not found.",
          MB_ICONSTOP, IDCANCEL},
+        {"middle chip missing", {1000, 0, 1000, 10}, {4, 0, 0, 0}, true, "%s/film.avi.D02 was not found.", MB_ICONSTOP,
+         IDCANCEL},
+        {"middle chip short", {1000, 999, 1000, 10}, {4, 0, 0, 0}, true,
+         "The chip file does not fit its set, its size is wrong:\n%s/film.avi.D02", MB_ICONEXCLAMATION, IDCANCEL},
+        {"last chip long", {1000, 1000, 1000, 1001}, {4, 0, 0, 0}, true,
+         "The chip file does not fit its set, its size is wrong:\n%s/film.avi.D04", MB_ICONEXCLAMATION, IDCANCEL},
+        {"last chip empty", {1000, 1000, 0}, {3, 0, 0, 0}, true,
+         "The chip file does not fit its set, its size is wrong:\n%s/film.avi.D03", MB_ICONEXCLAMATION, IDCANCEL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +197,7 @@ TEST_F(MergeDlgTest, OutputPathThatDoesNotFitIsRefusedBeforeAnythingStarts)
     });
 }
 
-TEST_F(MergeDlgTest, ChipOpenFailureIsReportedAndTheSameMergeWorksOnceTheChipIsBack)
+TEST_F(MergeDlgTest, MissingChipIsReportedBeforeAnythingIsWrittenAndTheSameMergeWorksOnceItIsBack)
 {
     MakeSet({70000, 70000, 500}, {3, 0, 0, 0});
     CMergeDlg dlg;
@@ -192,9 +206,11 @@ TEST_F(MergeDlgTest, ChipOpenFailureIsReportedAndTheSameMergeWorksOnceTheChipIsB
         Pick(dlg, IDC_BROWSE_FOLDER, m_dir.cfile("out"));
         std::filesystem::rename(m_dir.file("chips/film.avi.D02"), m_dir.file("chips/aside"));
         Click(dlg, IDOK);
-        ASSERT_TRUE(PumpUntil([&] { return !m_boxes.Boxes().empty(); }));
-        EXPECT_EQ(Texts(m_boxes), std::vector<CString>{u"Open chip file error!"});
-        EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONERROR);
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        EXPECT_EQ(m_boxes.Boxes()[0].strText, m_dir.cfile("chips/film.avi.D02") + u" was not found.");
+        EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONSTOP);
+        EXPECT_NE(g_nMergeState.load(), TS_RUNNING);
+        EXPECT_FALSE(OutputExists());
         for (int nID : {IDOK, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE}) EXPECT_TRUE(IsEnabled(dlg, nID)) << nID;
         EXPECT_EQ(TextOf(dlg, IDC_EDIT_CHIP_TOTAL), CString(u"3"));
         std::filesystem::rename(m_dir.file("chips/aside"), m_dir.file("chips/film.avi.D02"));
@@ -202,32 +218,14 @@ TEST_F(MergeDlgTest, ChipOpenFailureIsReportedAndTheSameMergeWorksOnceTheChipIsB
         EXPECT_TRUE(PumpUntil([&] { return m_boxes.Boxes().size() == 2; }));
     });
     EXPECT_EQ(nResult, IDOK);
-    EXPECT_EQ(Texts(m_boxes), (std::vector<CString>{u"Open chip file error!", u"The File Merging is Finished!"}));
+    ASSERT_EQ(m_boxes.Boxes().size(), 2u);
+    EXPECT_EQ(m_boxes.Boxes()[1].strText, CString(u"The File Merging is Finished!"));
     std::vector<unsigned char> expected;
     for (const char* name : {"chips/film.avi.D01", "chips/film.avi.D02", "chips/film.avi.D03"}) {
         auto bytes = ReadFile(m_dir.file(name));
         expected.insert(expected.end(), bytes.begin(), bytes.end());
     }
     EXPECT_TRUE(ReadFile(m_dir.file("out/film.avi")) == expected);
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(MergeDlgTest, TotalAboveAHundredIsMergedLikeAnyOther)
-{
-    MakeSet(std::vector<uint64_t>(101, 300), {101, 0, 0, 0});
-    CMergeDlg dlg;
-    INT_PTR nResult = RunModal(dlg, [&] {
-        Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile("chips/film.avi.DQK"));
-        Pick(dlg, IDC_BROWSE_FOLDER, m_dir.cfile("out"));
-        Click(dlg, IDOK);
-        EXPECT_TRUE(PumpUntil([&] { return !m_boxes.Boxes().empty(); }));
-    });
-    EXPECT_EQ(nResult, IDOK);
-    EXPECT_EQ(Texts(m_boxes), std::vector<CString>{u"The File Merging is Finished!"});
-    EXPECT_EQ(FileSize(m_dir.file("out/film.avi")), 101u * 300u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "DialogDriver.h"
 
+#include "app/CMainApp.h"
 #include "dialogs/CComminuteDlg.h"
 #include "dialogs/CMergeDlg.h"
 #include "framework/testing/CPickerAnswers.h"
@@ -49,7 +50,7 @@ TEST_P(RoundTrip, SplitThenMergeGivesTheSourceBackByteForByte)
 
     bool bFullAtFinish = false;
 
-    CComminuteDlg split;
+    CComminuteDlg split(theApp.GetLanguageTexts());
     INT_PTR nSplit = RunModal(split, [&] {
         EXPECT_EQ(split.GetWindowText(), CString(GetParam().pszSplitCaption));
         m_pickers.QueuePath(m_dir.cfile("film.avi"));
@@ -75,7 +76,7 @@ TEST_P(RoundTrip, SplitThenMergeGivesTheSourceBackByteForByte)
 
     m_boxes.Clear();
     bFullAtFinish = false;
-    CMergeDlg merge;
+    CMergeDlg merge(theApp.GetLanguageTexts());
     INT_PTR nMerge = RunModal(merge, [&] {
         EXPECT_EQ(merge.GetWindowText(), CString(GetParam().pszMergeCaption));
         m_pickers.QueuePath(m_dir.cfile("chips/film.avi.DQK"));

@@ -1,0 +1,147 @@
+#include "dialogs/CTransferDlg.h"
+
+#include "chips/TransferResults.h"
+#include "chips/TransferStates.h"
+#include "dialogs/MessageText.h"
+#include "framework/ui/AfxMessageBox.h"
+#include "res/Resource.h"
+
+BEGIN_MESSAGE_MAP(CTransferDlg, CDialog)
+    ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+CTransferDlg::CTransferDlg(UINT nIDTemplate, const TRANSFERKIND& kind, CIniReader* pTexts, CWnd* pParent)
+    : CDialog(nIDTemplate, pParent), m_kind(kind), m_pTexts(pTexts)
+{
+}
+
+void CTransferDlg::SetRunControls(CPercentProgressCtrl* pBar, std::initializer_list<CWnd*> inputs)
+{
+    m_pBar = pBar;
+    m_inputs.assign(inputs);
+}
+
+CString CTransferDlg::LanguageText(const CString& strSection, const CString& strKey)
+{
+    return m_pTexts ? m_pTexts->GetValue(strSection, strKey) : CString();
+}
+
+void CTransferDlg::ShowGreeting(const CString& strKey, const CString& strDefault)
+{
+    CString strText = LanguageText(u"General Message", strKey);
+    if (strText.IsEmpty()) strText = strDefault;
+    AfxMessageBox(strText, MB_OK);
+}
+
+void CTransferDlg::Refuse(UINT nIDPrompt, int nIDFocus)
+{
+    CString strText;
+    strText.LoadString(nIDPrompt);
+    Refuse(strText, nIDFocus);
+}
+
+void CTransferDlg::Refuse(const CString& strText, int nIDFocus)
+{
+    AfxMessageBox(strText);
+    if (CWnd* pField = GetDlgItem(nIDFocus)) GotoDlgCtrl(pField);
+}
+
+void CTransferDlg::RefusePathTooLong(const CString& strPath, int nIDFocus)
+{
+    Refuse(LoadMessageText(IDP_PATH_TOO_LONG, strPath), nIDFocus);
+}
+
+void CTransferDlg::RefuseNotRegular(const CString& strPath, int nIDFocus)
+{
+    Refuse(LoadMessageText(IDP_NOT_REGULAR_FILE, strPath), nIDFocus);
+}
+
+void CTransferDlg::ReportFileError(const CFileException& e)
+{
+    AfxMessageBox(e.GetErrorMessage(), MB_ICONSTOP);
+}
+
+BOOL CTransferDlg::RefuseWhileWorkerAlive()
+{
+    if (!m_kind.pfnIsWorkerAlive()) return FALSE;
+    AfxMessageBox(IDP_WORKER_STILL_ALIVE);
+    return TRUE;
+}
+
+void CTransferDlg::StartRun(UINT nBlockTotal)
+{
+    m_pBar->ShowPercent(TRUE);
+    m_pBar->SetBarRange(0, int(nBlockTotal));
+    m_pBar->SetBarPos(0);
+    for (CWnd* pInput : m_inputs) pInput->EnableWindow(FALSE);
+
+    if (!m_kind.pfnStart(m_hWnd)) {
+        AfxMessageBox(IDP_WORKER_NOT_STARTED, MB_ICONERROR);
+        RestoreForAnotherAttempt();
+    }
+}
+
+LRESULT CTransferDlg::OnRunProgress(WPARAM wParam, LPARAM)
+{
+    return m_pBar->SetBarPos(int(wParam));
+}
+
+LRESULT CTransferDlg::OnRunDone(WPARAM wParam, LPARAM)
+{
+    CString strText;
+    switch (wParam) {
+    case TR_FINISHED:
+        AfxMessageBox(m_kind.nIDFinished);
+        // The base's OK, not the dialog's own: no new run starts.
+        CDialog::OnOK();
+        return 0;
+    case TR_CANCELED:
+        strText.LoadString(m_kind.nIDCanceled);
+        break;
+    case TR_OPEN_FAILED:
+        strText.LoadString(m_kind.nIDOpenFailed);
+        break;
+    case TR_IO_FAILED:
+        strText = LoadMessageText(m_kind.nIDIoFailed, m_kind.pfnFailure());
+        break;
+    default:
+        return 0;
+    }
+    if (m_kind.pfnAfterFailure) {
+        const CString strMore = m_kind.pfnAfterFailure();
+        if (!strMore.IsEmpty()) strText += u"\n" + strMore;
+    }
+    AfxMessageBox(strText, MB_ICONERROR);
+    RestoreForAnotherAttempt();
+    return 0;
+}
+
+void CTransferDlg::RestoreForAnotherAttempt()
+{
+    for (CWnd* pInput : m_inputs) pInput->EnableWindow(TRUE);
+    m_pBar->SetBarPos(0);
+    m_pBar->ShowPercent(FALSE);
+}
+
+BOOL CTransferDlg::KeepOpenForWorker()
+{
+    if (m_kind.pState->load() == TS_RUNNING) {
+        if (AfxMessageBox(m_kind.nIDConfirmCancel, MB_YESNO | MB_ICONQUESTION) == IDYES)
+            m_kind.pState->store(TS_CANCEL);
+        return TRUE;
+    }
+    // A cancelled worker that has not ended yet would outlive the window it reports to.
+    return RefuseWhileWorkerAlive();
+}
+
+void CTransferDlg::OnCancel()
+{
+    if (KeepOpenForWorker()) return;
+    CDialog::OnCancel();
+}
+
+void CTransferDlg::OnClose()
+{
+    if (KeepOpenForWorker()) return;
+    CDialog::OnClose();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// What the split and the merge dialog share around a run: refusing an entry, the texts of the
+// language file, the start of a worker, the cancel question, the table from a worker's result
+// to its message and the next state, and the return to the ready state.
+
+#include "controls/CPercentProgressCtrl.h"
+#include "framework/core/CFileException.h"
+#include "framework/ui/CDialog.h"
+#include "lang/CIniReader.h"
+
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+class CTransferDlg : public CDialog {
+public:
+    // One kind of run: its worker and the string-table texts that speak of it.
+    struct TRANSFERKIND {
+        std::atomic<int32_t>* pState;      // the worker's transfer-state word
+        BOOL (*pfnStart)(HWND);            // starts the worker for this dialog
+        BOOL (*pfnIsWorkerAlive)();        // a worker of this kind still lives
+        CString (*pfnFailure)();           // after TR_IO_FAILED: the file and the reason
+        UINT nIDConfirmCancel;             // the Yes/No question while a run goes on
+        UINT nIDFinished;                  // TR_FINISHED: this box, then the dialog ends
+        UINT nIDCanceled;                  // TR_CANCELED: this box (error icon), then ready
+        UINT nIDOpenFailed;                // TR_OPEN_FAILED: likewise
+        UINT nIDIoFailed;                  // TR_IO_FAILED: this text with the failure, likewise
+        CString (*pfnAfterFailure)();      // what to add to a cancel or failure box, or null
+    };
+
+protected:
+    // pTexts is the loaded language file, or null when none is loaded (the template texts stay).
+    CTransferDlg(UINT nIDTemplate, const TRANSFERKIND& kind, CIniReader* pTexts, CWnd* pParent);
+
+    // The bar and the inputs that a run disables, in the order it disables them. Called from
+    // OnInitDialog, once the controls are bound.
+    void SetRunControls(CPercentProgressCtrl* pBar, std::initializer_list<CWnd*> inputs);
+
+    BOOL IsLanguageLoaded() const { return m_pTexts != nullptr; }
+    // The text of a key of the language file; empty when none is loaded or the key is missing.
+    CString LanguageText(const CString& strSection, const CString& strKey);
+    // Shows the background double-click's greeting: the language file's, or strDefault.
+    void ShowGreeting(const CString& strKey, const CString& strDefault);
+
+    // A refused entry: the message, then the focus on the field concerned.
+    void Refuse(UINT nIDPrompt, int nIDFocus);
+    void Refuse(const CString& strText, int nIDFocus);
+    // A path that does not fit the worker's input.
+    void RefusePathTooLong(const CString& strPath, int nIDFocus);
+    // A folder, FIFO or device where a file to read was expected.
+    void RefuseNotRegular(const CString& strPath, int nIDFocus);
+    // A file that would not open, reported as the framework reports a file exception.
+    void ReportFileError(const CFileException& e);
+
+    // Before any input of a run is written: FALSE, having said so, when the worker of an earlier
+    // run still lives (it may still read the inputs and store into the state word).
+    BOOL RefuseWhileWorkerAlive();
+    // Shows the bar with its range in blocks, disables the inputs and starts the worker. A worker
+    // that cannot start is reported and the dialog is ready again.
+    void StartRun(UINT nBlockTotal);
+    // The worker's done message, by its result code.
+    LRESULT OnRunDone(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRunProgress(WPARAM wParam, LPARAM lParam);
+    // Back to the ready state after a run that did not finish: inputs enabled, the bar idle.
+    void RestoreForAnotherAttempt();
+
+    // While a run goes on, Close, Esc and the close box only ask the cancel question; while a
+    // worker still lives after a cancel, the dialog stays and says why.
+    void OnCancel() override;
+    void OnClose();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // TRUE when the request to close was answered here and the dialog stays.
+    BOOL KeepOpenForWorker();
+
+    const TRANSFERKIND& m_kind;
+    CIniReader* m_pTexts;
+    CPercentProgressCtrl* m_pBar = nullptr;
+    std::vector<CWnd*> m_inputs;
+};
