@@ -17,6 +17,7 @@ packages=(
   xvfb xauth dbus-x11 at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
   strace util-linux coreutils procps
   xfsprogs btrfs-progs
+  libssl-dev
 )
 
 missing=()
