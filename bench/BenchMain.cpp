@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     if (nExit >= 0) return nExit;
 
     Programs prog{self + "/tarvex_bench_worker", self + "/tarvex_bench_bare", self + "/tarvex_bench_dialog",
-                  self + "/tarvex_bench_startup", self + "/tarvex"};
+                  self + "/tarvex_bench_startup", self + "/tarvex", self + "/tarvex-cli"};
 
     if (o.bPin) g_cpus = o.cpus.empty() ? QuietestCpus(2) : o.cpus;
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <unistd.h>
 
 void RunCopyCases(Harness& h, const Programs& prog, const Medium& m, uint64_t nSize, bool bSplit, bool bMerge,
                   std::vector<CopyCase>& cases)
@@ -47,6 +48,14 @@ void RunCopyCases(Harness& h, const Programs& prog, const Medium& m, uint64_t nS
              },
              verify(false), false},
         };
+        // The command-line front end on the same workers, when it is built.
+        if (::access(prog.strCli.c_str(), X_OK) == 0)
+            cs.push_back({"tarvex-cli",
+                          [&] {
+                              return Timed({prog.strCli, "split", source, "--size", std::to_string(o.nChipMiB), "--to",
+                                            outDir});
+                          },
+                          verify(true), false});
         CopyCase cc{"split", m, nSize, nChips, {}};
         cc.series = h.Alternate("split " + label, m, cs, [&] { EmptyFolder(outDir); });
         cases.push_back(cc);
@@ -84,6 +93,9 @@ void RunCopyCases(Harness& h, const Programs& prog, const Medium& m, uint64_t nS
              },
              verify, false},
         };
+        if (::access(prog.strCli.c_str(), X_OK) == 0)
+            cs.push_back({"tarvex-cli", [&] { return Timed({prog.strCli, "merge", chipBase + ".DQK", "--to", outDir}); },
+                          verify, false});
         CopyCase cc{"merge", m, nSize, nChips, {}};
         cc.series = h.Alternate("merge " + label, m, cs, [&] { RemoveFile(output); });
         cases.push_back(cc);

@@ -10,7 +10,7 @@ struct CopyCase {
     Medium medium;
     uint64_t nSize;
     unsigned nChips;
-    std::vector<Series> series;  // worker, bare loop, coreutils
+    std::vector<Series> series;  // worker, bare loop, coreutils, and tarvex-cli when it is built
 };
 
 // The split of one source on one medium by the three contenders, then (if wanted) the merge of

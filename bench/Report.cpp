@@ -89,7 +89,9 @@ std::string ComposeReport(const Options& o, const Harness& h, const Programs& pr
               "waiter wakes only on the done message. The bare loop (bench/BareLoop.c) opens, reads, writes and "
               "closes the same files in the same order with one 64 KiB buffer and nothing else. coreutils: `split -b "
            << o.nChipMiB
-           << "M --numeric-suffixes=1 -a 2` (the same chip names, no header chip) and `cat` of the chips.\n"
+           << "M --numeric-suffixes=1 -a 2` (the same chip names, no header chip) and `cat` of the chips. tarvex-cli, "
+              "when it is built, runs `split SOURCE --size N --to DIR` and `merge NAME.DQK --to DIR` on the same "
+              "workers.\n"
               "- Every output is checked: sizes after every run, every byte in the first round. The space an output "
               "took is the file system's free space (statvfs) before the run less that after it, both after a "
               "write-back.\n\n";
