@@ -16,6 +16,8 @@ packages=(
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth dbus-x11 at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
   strace util-linux coreutils procps
+  xfsprogs btrfs-progs
+  libssl-dev
   clang libclang-rt-14-dev
 )
 

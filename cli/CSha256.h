@@ -1,0 +1,30 @@
+#pragma once
+// SHA-256 of a byte stream, fed in pieces, through OpenSSL's libcrypto (which uses the CPU's SHA
+// instructions where there are any).
+
+#include "framework/core/Types.h"
+
+#include <string>
+
+struct evp_md_ctx_st;
+
+class CSha256 {
+public:
+    // Never throws: IsValid tells whether libcrypto gave a context.
+    CSha256();
+    ~CSha256();
+    CSha256(const CSha256&) = delete;
+    CSha256& operator=(const CSha256&) = delete;
+
+    BOOL IsValid() const { return m_bValid; }
+    // Starts a new digest; the bytes fed so far are forgotten.
+    BOOL Reset();
+    BOOL Update(const void* pData, size_t nCount);
+    // The digest as 64 lower-case hex digits, or an empty string when libcrypto failed. The
+    // stream must be Reset before it is fed again.
+    std::string Finish();
+
+private:
+    evp_md_ctx_st* m_pContext;
+    BOOL m_bValid;
+};

@@ -1,0 +1,202 @@
+#include "cli/CliOptions.h"
+
+#include "res/Resource.h"
+
+#include <cstring>
+
+namespace {
+CString Text(UINT nID)
+{
+    CString str;
+    str.LoadString(nID);
+    return str;
+}
+
+// A whole decimal number without sign, or -1 when the text is not one (or beyond 64 bits' worth).
+long long ParseNumber(const std::string& s)
+{
+    if (s.empty() || s.size() > 18) return -1;
+    long long n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+}
+
+UINT ParseChipSize(const std::string& strText)
+{
+    std::string s = Lower(strText);
+    if (s == "fat32") return FAT32_CHIP_SIZE;
+    long long nFactor = 1;
+    static const struct { const char* suffix; long long factor; } units[] = {
+        {"mib", 1}, {"m", 1}, {"gib", 1024}, {"g", 1024}};
+    for (const auto& unit : units)
+        if (s.size() > std::strlen(unit.suffix) && s.ends_with(unit.suffix)) {
+            s.resize(s.size() - std::strlen(unit.suffix));
+            nFactor = unit.factor;
+            break;
+        }
+    const long long n = ParseNumber(s);
+    if (n <= 0 || n > MAX_CHIP_SIZE / nFactor) return 0;
+    return UINT(n * nFactor);
+}
+
+BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CString& strError)
+{
+    opt = CLIOPTIONS{};
+    if (argc < 2) {
+        strError = u"no command given";
+        return FALSE;
+    }
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        opt.command = CliCommand::help;
+        return TRUE;
+    }
+    if (command == "--version") {
+        opt.command = CliCommand::version;
+        return TRUE;
+    }
+    if (command == "split") opt.command = CliCommand::split;
+    else if (command == "merge") opt.command = CliCommand::merge;
+    else if (command == "verify") opt.command = CliCommand::verify;
+    else {
+        strError = u"unknown command '" + CString::FromUtf8(command) + u"'";
+        return FALSE;
+    }
+
+    BOOL bSizeGiven = FALSE, bInputGiven = FALSE, bOptionsEnded = FALSE;
+    std::string sizeText;
+    for (int i = 2; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (bOptionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            if (bInputGiven) {
+                strError = u"more than one file given: '" + CString::FromUtf8(arg) + u"'";
+                return FALSE;
+            }
+            opt.strInput = CString::FromUtf8(arg);
+            bInputGiven = TRUE;
+            continue;
+        }
+        if (arg == "--") {
+            bOptionsEnded = TRUE;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            opt.command = CliCommand::help;
+            return TRUE;
+        }
+        // "--name value" and "--name=value" alike.
+        std::string name = arg, value;
+        BOOL bInlineValue = FALSE;
+        if (size_t nEq = arg.find('='); nEq != std::string::npos) {
+            name = arg.substr(0, nEq);
+            value = arg.substr(nEq + 1);
+            bInlineValue = TRUE;
+        }
+        const bool bTakesValue = name == "--size" || name == "--parts" || name == "--to";
+        const bool bSplitOnly = name == "--size" || name == "--parts" || name == "--checksum";
+        const bool bMergeOnly = name == "--force" || name == "--verify";
+        const bool bKnown = bTakesValue || bSplitOnly || bMergeOnly;
+        if (!bKnown || (bSplitOnly && opt.command != CliCommand::split) ||
+            (bMergeOnly && opt.command != CliCommand::merge) ||
+            (name == "--to" && opt.command == CliCommand::verify)) {
+            strError = u"'" + CString::FromUtf8(name) + u"' is not an option of " + CString::FromUtf8(command);
+            return FALSE;
+        }
+        if (!bTakesValue && bInlineValue) {
+            strError = u"'" + CString::FromUtf8(name) + u"' takes no value";
+            return FALSE;
+        }
+        if (bTakesValue && !bInlineValue) {
+            if (i + 1 >= argc) {
+                strError = u"'" + CString::FromUtf8(name) + u"' needs a value";
+                return FALSE;
+            }
+            value = argv[++i];
+        }
+        if (name == "--size") {
+            sizeText = value;
+            bSizeGiven = TRUE;
+        } else if (name == "--parts") {
+            const long long n = ParseNumber(value);
+            if (n < 1 || n > 100) {
+                strError = u"--parts takes a whole number of chips from 1 to 100";
+                return FALSE;
+            }
+            opt.nParts = UINT(n);
+        } else if (name == "--to") {
+            opt.strFolder = CString::FromUtf8(value);
+        } else if (name == "--checksum") {
+            opt.bChecksum = TRUE;
+        } else if (name == "--force") {
+            opt.bForce = TRUE;
+        } else if (name == "--verify") {
+            opt.bVerify = TRUE;
+        }
+    }
+
+    // The dialogs' order: the source, the chip size, the folder.
+    if (opt.strInput.IsEmpty()) {
+        strError = Text(IDP_SELECT_SOURCE);
+        return FALSE;
+    }
+    if (opt.command == CliCommand::split) {
+        if (bSizeGiven == (opt.nParts != 0)) {
+            strError = u"split takes one of --size and --parts";
+            return FALSE;
+        }
+        if (bSizeGiven && (opt.nChipSize = ParseChipSize(sizeText)) == 0) {
+            strError = Text(IDP_INVALID_CHIP_SIZE);
+            return FALSE;
+        }
+    }
+    if (opt.command != CliCommand::verify && opt.strFolder.IsEmpty()) {
+        strError = Text(IDP_SELECT_FOLDER);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+const char* UsageText()
+{
+    return "Usage:\n"
+           "  tarvex-cli split SOURCE (--size N[M|G] | --size fat32 | --parts K) --to DIR [--checksum]\n"
+           "  tarvex-cli merge CHIP-OR-HEADER --to DIR [--force] [--verify]\n"
+           "  tarvex-cli verify CHIP-OR-HEADER\n"
+           "\n"
+           "split   cuts SOURCE into chips NAME.D01, NAME.D02, ... of a whole number of MiB in DIR,\n"
+           "        then writes the header chip NAME.DQK that counts them (1 to 100 chips).\n"
+           "  --size N, NM    chips of N MiB;  --size NG  chips of N GiB\n"
+           "  --size fat32    chips of 4095 MiB, the largest a FAT32 file system holds\n"
+           "  --parts K       the smallest whole-MiB chip size that gives at most K chips\n"
+           "  --checksum      also writes NAME.sha256 (SHA-256 of every chip and of the whole\n"
+           "                  file) beside the chips, in the format sha256sum -c reads\n"
+           "merge   joins the set that a chip or the header chip names into DIR/NAME.\n"
+           "  --force         replaces an existing DIR/NAME (only once the join is complete)\n"
+           "  --verify        checks the joined file against NAME.sha256 after joining\n"
+           "verify  checks a set: its header chip counts 2 to 100 chips, every chip is there and a\n"
+           "        regular file, all but the last have one size and the last is no larger;\n"
+           "        with NAME.sha256 beside the chips, every chip's and the whole file's SHA-256.\n"
+           "\n"
+           "Progress shows on standard error when it is a terminal. Ctrl-C cancels a run; its\n"
+           "files stay as a cancelled run leaves them (chips without a header chip).\n"
+           "\n"
+           "Exit status:\n"
+           "  0    finished (verify: the set is whole)\n"
+           "  1    verify: the set is not whole; merge --verify: the joined file does not match\n"
+           "  2    bad arguments\n"
+           "  3    input refused by a check before the run (nothing written)\n"
+           "  4    a file that had to be read would not open\n"
+           "  5    creating, reading or writing a file failed during the run\n"
+           "  130  cancelled by Ctrl-C\n";
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The command line of tarvex-cli:
+//   split SOURCE (--size N[M|G] | --size fat32 | --parts K) --to DIR [--checksum]
+//   merge CHIP-OR-HEADER --to DIR [--force] [--verify]
+//   verify CHIP-OR-HEADER
+
+#include "framework/core/CString.h"
+
+enum class CliCommand { none, help, version, split, merge, verify };
+
+struct CLIOPTIONS {
+    CliCommand command = CliCommand::none;
+    CString strInput;    // SOURCE, or a chip or the header chip of a set
+    CString strFolder;   // --to
+    UINT nChipSize = 0;  // --size in MiB, 1 to 2147483647; 0 when not given
+    UINT nParts = 0;     // --parts, 1 to 100; 0 when not given
+    BOOL bChecksum = FALSE;
+    BOOL bForce = FALSE;
+    BOOL bVerify = FALSE;
+};
+
+// The largest chip a FAT32 file system holds, in whole MiB (its files end one byte short of 4 GiB).
+constexpr UINT FAT32_CHIP_SIZE = 4095;
+// The largest chip size that can be typed, in MiB: the dialog reads it as a signed 32-bit number.
+constexpr UINT MAX_CHIP_SIZE = 2147483647u;
+
+// Reads argv into opt. FALSE with the reason in strError when the command line is wrong; the
+// reasons the dialogs have words for use the string table's ("Invalid file size!").
+BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CString& strError);
+
+// A chip size as --size takes it: N or NM in MiB, NG in GiB, or "fat32". 0 when it is not one,
+// is zero, or is larger than MAX_CHIP_SIZE MiB.
+UINT ParseChipSize(const std::string& strText);
+
+// The text of --help.
+const char* UsageText();

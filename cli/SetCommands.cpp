@@ -1,0 +1,376 @@
+#include "cli/CChipSetHasher.h"
+#include "cli/ChecksumFile.h"
+#include "cli/CliOutput.h"
+#include "cli/Commands.h"
+#include "cli/ExitStatus.h"
+#include "cli/HeadlessRun.h"
+
+#include "chips/ChipNaming.h"
+#include "chips/ChipSizing.h"
+#include "chips/HeaderChip.h"
+#include "chips/MergeWorker.h"
+#include "chips/ChipSetCheck.h"
+#include "chips/WorkerInputs.h"
+#include "framework/core/FileStatus.h"
+#include "framework/core/CSequentialReader.h"
+#include "framework/core/InterruptSignal.h"
+#include "framework/core/Terminal.h"
+#include "res/Resource.h"
+
+#include <cerrno>
+
+namespace {
+// A set as its files say: the header chip's count and each chip's kind and size.
+struct SETINFO {
+    CString strBase;
+    CString strName;        // NAME, the joined file's name
+    CString strHeader;
+    UINT nChips = 0;        // the header chip's count
+    BOOL bHeaderRead = FALSE;
+};
+
+// The size of a regular file, or 0 when it will not open.
+ULONGLONG SizeOfFile(const CString& strPath)
+{
+    CSequentialReader reader;
+    return reader.Open(strPath) ? reader.GetLength() : 0;
+}
+
+// Reads the header chip's count with the merge's own rule (2 to 100 chips). EXIT_FINISHED, or
+// the exit status with its message said; nStatusWhenBad for a set that is unfinished or bad.
+int ReadHeader(SETINFO& set, int nStatusWhenBad)
+{
+    if (AfxGetFileKind(set.strHeader) == AFX_FILE_MISSING) {
+        SayError(set.strHeader + u" is missing: the set is unfinished (its split was cancelled or failed).");
+        return nStatusWhenBad;
+    }
+    const HEADERCHIP header = ReadHeaderChip(set.strHeader);
+    set.nChips = header.nTotal;
+    switch (header.verdict) {
+    case HeaderVerdict::ok:
+        return EXIT_FINISHED;
+    case HeaderVerdict::notRegular:
+        SayError(LoadText(IDP_BAD_HEADER_CHIP) + u" (" + set.strHeader + u" is not a regular file)");
+        return nStatusWhenBad;
+    case HeaderVerdict::fileError:
+        SayError(DescribeFailure(header.error));
+        return EXIT_OPEN_FAILED;
+    default: {
+        CString strWhy;
+        if (SizeOfFile(set.strHeader) < HEADER_CHIP_SIZE) strWhy = set.strHeader + u" is shorter than 4 bytes";
+        else strWhy.Format(u"%s counts %d chips; a set has 2 to 100", set.strHeader, INT(header.nTotal));
+        SayError(LoadText(IDP_BAD_HEADER_CHIP) + u" (" + strWhy + u")");
+        return nStatusWhenBad;
+    }
+    }
+}
+
+// Finds the set a chosen file names. EXIT_FINISHED, or the exit status with its message said.
+int NameSet(const CString& strChosen, SETINFO& set, int nStatusWhenBad)
+{
+    const AFX_FILE_KIND kind = AfxGetFileKind(strChosen);
+    if (kind == AFX_FILE_MISSING) {
+        SayError(DescribeFailure(CFileException(CFileException::fileNotFound, ENOENT, strChosen)));
+        return EXIT_OPEN_FAILED;
+    }
+    if (kind != AFX_FILE_REGULAR) {
+        SayError(strChosen + u" is not a regular file.");
+        return EXIT_REFUSED;
+    }
+    if (!SetBaseOfChosen(strChosen, set.strBase)) {
+        SayError(strChosen + u" is not a chip (NAME.D01 to NAME.D100) or a header chip (NAME.DQK).");
+        return EXIT_REFUSED;
+    }
+    set.strName = set.strBase.Mid(set.strBase.ReverseFind(u'/') + 1);
+    set.strHeader = HeaderChipPath(set.strBase);
+    return ReadHeader(set, nStatusWhenBad);
+}
+
+// What is wrong with chip i of nChips, or an empty text. nSize gets its size. Every chip but the
+// last must hold nReferenceSize bytes, the size of chip nReference (the first chip there).
+CString ChipProblem(const CString& strPath, UINT i, UINT nChips, ULONGLONG& nSize, UINT nReference,
+                    ULONGLONG nReferenceSize)
+{
+    switch (AfxGetFileKind(strPath)) {
+    case AFX_FILE_MISSING: return strPath + u" is missing.";
+    case AFX_FILE_REGULAR: break;
+    default: return strPath + u" is not a regular file.";
+    }
+    CSequentialReader reader;
+    CFileException e;
+    if (!reader.Open(strPath, &e)) return DescribeFailure(e);
+    nSize = reader.GetLength();
+    const CString strSize = CString::FromUtf8(std::to_string(nSize));
+    const CString strReferenceSize = CString::FromUtf8(std::to_string(nReferenceSize));
+    CString strText;
+    if (i < nChips && i != nReference && nSize != nReferenceSize)
+        strText.Format(u"%s holds %s bytes, chip %u holds %s.", strPath, strSize, nReference, strReferenceSize);
+    else if (i == nChips && nSize == 0)
+        strText = strPath + u" is empty.";
+    else if (i == nChips && nReference && i != nReference && nSize > nReferenceSize)
+        strText.Format(u"%s holds %s bytes, more than chip %u's %s.", strPath, strSize, nReference, strReferenceSize);
+    return strText;
+}
+
+// The chip whose size the others are held to: the first of chips 1 to n-1 that is a regular
+// file, or 0 when none is. Its size goes to nSize.
+UINT ReferenceChip(const CString& strBase, UINT nChips, ULONGLONG& nSize)
+{
+    for (UINT i = 1; i < nChips; ++i) {
+        CSequentialReader reader;
+        if (reader.Open(ChipPath(strBase, INT(i)))) {
+            nSize = reader.GetLength();
+            return i;
+        }
+    }
+    nSize = 0;
+    return 0;
+}
+}
+
+BOOL SetBaseOfChosen(const CString& strChosen, CString& strBase)
+{
+    const int nDot = strChosen.ReverseFind(u'.');
+    const int nSlash = strChosen.ReverseFind(u'/');
+    if (nDot <= nSlash + 1) return FALSE;
+    const CString strExtension = strChosen.Mid(nDot);
+    BOOL bChip = strExtension == HEADER_CHIP_EXTENSION;
+    if (!bChip && strExtension.GetLength() >= 4 && strExtension.GetLength() <= 5 && strExtension[1] == u'D') {
+        int nIndex = 0;
+        bChip = TRUE;
+        for (int i = 2; i < strExtension.GetLength(); ++i) {
+            if (strExtension[i] < u'0' || strExtension[i] > u'9') bChip = FALSE;
+            else nIndex = nIndex * 10 + (strExtension[i] - u'0');
+        }
+        // Exactly the names the chip rule gives: two digits up to 99, three for 100.
+        bChip = bChip && nIndex >= 1 && ChipPath(CString(), nIndex) == strExtension;
+    }
+    if (!bChip) return FALSE;
+    strBase = strChosen.Left(nDot);
+    return TRUE;
+}
+
+int RunVerify(const CLIOPTIONS& opt)
+{
+    SETINFO set;
+    if (int nStatus = NameSet(opt.strInput, set, EXIT_NOT_WHOLE)) return nStatus;
+
+    std::vector<CString> vecPaths;
+    std::vector<ULONGLONG> vecSizes;
+    UINT nProblems = 0;
+    BOOL bAllThere = TRUE;
+    ULONGLONG nFirstSize = 0;
+    const UINT nReference = ReferenceChip(set.strBase, set.nChips, nFirstSize);
+    for (UINT i = 1; i <= set.nChips; ++i) {
+        const CString strPath = ChipPath(set.strBase, INT(i));
+        ULONGLONG nSize = 0;
+        const CString strProblem = ChipProblem(strPath, i, set.nChips, nSize, nReference, nFirstSize);
+        if (!strProblem.IsEmpty()) {
+            SayResult(strProblem);
+            ++nProblems;
+        }
+        if (AfxGetFileKind(strPath) != AFX_FILE_REGULAR) bAllThere = FALSE;
+        vecPaths.push_back(strPath);
+        vecSizes.push_back(nSize);
+    }
+
+    const CString strChecksums = ChecksumPathOf(set.strBase);
+    BOOL bChecked = FALSE;
+    if (AfxGetFileKind(strChecksums) != AFX_FILE_MISSING) {
+        CHECKSUMLIST list;
+        CString strFailure;
+        if (!ReadChecksumFile(strChecksums, list, strFailure)) {
+            SayResult(strFailure);
+            return EXIT_NOT_WHOLE;
+        }
+        // Only the chips that are there are read; the whole file's digest needs them all.
+        std::vector<HASHPIECE> vecPresent;
+        std::vector<UINT> vecIndex;
+        for (UINT i = 0; i < set.nChips; ++i)
+            if (AfxGetFileKind(vecPaths[i]) == AFX_FILE_REGULAR) {
+                vecPresent.push_back({vecPaths[i], 0, vecSizes[i]});
+                vecIndex.push_back(i);
+            }
+        CChipSetHasher hasher(vecPresent);
+        ULONGLONG nTotal = hasher.GetTotal();
+        hasher.SetWritten(nTotal);
+        CProgressMeter meter(BlockTotal(nTotal), set.nChips, nFirstSize ? BlockTotal(nFirstSize) : 1,
+                             AfxIsTerminal(STDERR_STREAM));
+        if (!hasher.Start()) {
+            SayError(LoadText(IDP_WORKER_NOT_STARTED));
+            return EXIT_IO_FAILED;
+        }
+        CHIPDIGESTS digests;
+        CString strHashFailure;
+        AfxStoreOnInterrupt(nullptr, 0);
+        // The hashing runs on its own threads; this one shows how far it is.
+        std::atomic<bool> bDone{false};
+        std::thread waiter([&] {
+            hasher.Wait(digests, strHashFailure);
+            bDone.store(true);
+        });
+        while (!bDone.load()) {
+            meter.Show(BlockTotal(hasher.GetHashed()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        waiter.join();
+        meter.Finish();
+        if (AfxInterruptArrived()) {
+            SayError(u"The verification is canceled!");
+            return EXIT_CANCELED;
+        }
+        if (!strHashFailure.IsEmpty()) {
+            SayError(strHashFailure);
+            return EXIT_IO_FAILED;
+        }
+        for (size_t k = 0; k < vecPresent.size(); ++k) {
+            const CString strChipName = ChipPath(set.strName, INT(vecIndex[k] + 1));
+            const std::string listed = FindChecksum(list, strChipName.ToUtf8());
+            if (listed.empty()) {
+                SayResult(vecPresent[k].strPath + u" has no line in " + strChecksums + u".");
+                ++nProblems;
+            } else if (listed != digests.chips[k]) {
+                SayResult(vecPresent[k].strPath + u" does not match its checksum.");
+                ++nProblems;
+            }
+        }
+        const std::string listedWhole = FindChecksum(list, set.strName.ToUtf8());
+        if (bAllThere && listedWhole.empty()) {
+            SayResult(set.strName + u" has no line in " + strChecksums + u".");
+            ++nProblems;
+        } else if (bAllThere && listedWhole != digests.whole) {
+            SayResult(u"The chips joined do not match the checksum of " + set.strName + u".");
+            ++nProblems;
+        }
+        bChecked = TRUE;
+    }
+
+    CString strSummary;
+    if (nProblems) {
+        strSummary.Format(u"%s: the set is not whole (%u problems).", set.strBase, nProblems);
+        SayResult(strSummary);
+        return EXIT_NOT_WHOLE;
+    }
+    strSummary.Format(bChecked ? u"%s: %u chips, whole; every checksum matches." : u"%s: %u chips, whole (no checksum file).",
+                      set.strBase, set.nChips);
+    SayResult(strSummary);
+    return EXIT_FINISHED;
+}
+
+int RunMerge(const CLIOPTIONS& opt)
+{
+    SETINFO set;
+    if (int nStatus = NameSet(opt.strInput, set, EXIT_REFUSED)) return nStatus;
+    if (AfxGetFileKind(opt.strFolder) != AFX_FILE_DIRECTORY) {
+        SayError(opt.strFolder + u" is not a folder.");
+        return EXIT_OPEN_FAILED;
+    }
+    const CHIPSET chips = CheckChipSet(set.strBase, set.nChips);
+    switch (chips.verdict) {
+    case ChipSetVerdict::ok:
+        break;
+    case ChipSetVerdict::badTotal:
+        SayError(LoadText(IDP_BAD_HEADER_CHIP));
+        return EXIT_REFUSED;
+    case ChipSetVerdict::notRegular:
+        SayError(LoadText(IDP_OPEN_CHIP_FAILED) + u" " + chips.strBadChip + u" is not a regular file.");
+        return EXIT_REFUSED;
+    case ChipSetVerdict::fileError:
+        SayError(LoadText(IDP_OPEN_CHIP_FAILED) + u" " + DescribeFailure(chips.error));
+        // A chip that is not there leaves the set incomplete; one that will not open is a fault.
+        return chips.error.m_cause == CFileException::fileNotFound ? EXIT_REFUSED : EXIT_OPEN_FAILED;
+    case ChipSetVerdict::wrongSize: {
+        CString strWhy;
+        strWhy.Format(u" %s holds %s bytes, which a set whose chip 1 holds %s does not have there.", chips.strBadChip,
+                      CString::FromUtf8(std::to_string(SizeOfFile(chips.strBadChip))),
+                      CString::FromUtf8(std::to_string(chips.nChipSize)));
+        SayError(LoadText(IDP_OPEN_CHIP_FAILED) + strWhy);
+        return EXIT_REFUSED;
+    }
+    }
+
+    const CString strTarget = PathInFolder(opt.strFolder, set.strName);
+    const AFX_FILE_KIND targetKind = AfxGetFileKind(strTarget);
+    if (targetKind != AFX_FILE_MISSING && !opt.bForce) {
+        SayError(strTarget + u" already exists; give --force to replace it.");
+        return EXIT_REFUSED;
+    }
+    if (targetKind != AFX_FILE_MISSING && targetKind != AFX_FILE_REGULAR) {
+        SayError(strTarget + u" exists and is not a regular file.");
+        return EXIT_REFUSED;
+    }
+
+    std::string listedWhole;
+    const CString strChecksums = ChecksumPathOf(set.strBase);
+    if (opt.bVerify) {
+        CHECKSUMLIST list;
+        CString strFailure;
+        if (!ReadChecksumFile(strChecksums, list, strFailure)) {
+            SayError(strFailure);
+            return EXIT_REFUSED;
+        }
+        listedWhole = FindChecksum(list, set.strName.ToUtf8());
+        if (listedWhole.empty()) {
+            SayError(set.strName + u" has no line in " + strChecksums + u".");
+            return EXIT_REFUSED;
+        }
+    }
+
+    switch (SetMergeInputs(strTarget, set.strBase, set.nChips)) {
+    case InputsFit::ok:
+        break;
+    case InputsFit::targetTooLong:
+        SayError(LoadText(IDP_PATH_TOO_LONG, strTarget));
+        return EXIT_REFUSED;
+    default:
+        SayError(LoadText(IDP_PATH_TOO_LONG, set.strBase));
+        return EXIT_REFUSED;
+    }
+
+    HEADLESSRUN run{&g_nMergeState, StartMergeWorker, WM_MERGE_PROGRESS, WM_MERGE_DONE, nullptr};
+    CProgressMeter meter(chips.nBlockTotal, set.nChips, BlockTotal(chips.nChipSize), AfxIsTerminal(STDERR_STREAM));
+    switch (RunWorkerHeadless(run, meter)) {
+    case TR_FINISHED:
+        break;
+    case TR_CANCELED:
+        SayError(LoadText(IDP_MERGE_CANCELED));
+        return EXIT_CANCELED;
+    case TR_OPEN_FAILED: {
+        // The worker keeps no reason; checking the set again names the chip and says why.
+        const CHIPSET again = CheckChipSet(set.strBase, set.nChips);
+        CString strWhy;
+        if (again.verdict == ChipSetVerdict::fileError) strWhy = u" " + DescribeFailure(again.error);
+        else if (again.verdict != ChipSetVerdict::ok) strWhy = u" " + again.strBadChip;
+        SayError(LoadText(IDP_OPEN_CHIP_FAILED) + strWhy);
+        return EXIT_OPEN_FAILED;
+    }
+    case RUN_NOT_STARTED:
+        SayError(LoadText(IDP_WORKER_NOT_STARTED));
+        return EXIT_IO_FAILED;
+    default:
+        SayError(LoadText(IDP_MERGE_IO_FAILED, GetMergeFailure()));
+        return EXIT_IO_FAILED;
+    }
+
+    if (opt.bVerify) {
+        CChipSetHasher hasher({{strTarget, 0, chips.nTotalSize}}, FALSE);
+        hasher.SetWritten(chips.nTotalSize);
+        CHIPDIGESTS digests;
+        CString strFailure;
+        if (!hasher.Start() || !hasher.Wait(digests, strFailure)) {
+            if (AfxInterruptArrived()) {
+                SayError(u"The verification is canceled!");
+                return EXIT_CANCELED;
+            }
+            SayError(strFailure.IsEmpty() ? LoadText(IDP_WORKER_NOT_STARTED) : strFailure);
+            return EXIT_IO_FAILED;
+        }
+        if (digests.whole != listedWhole) {
+            SayError(strTarget + u" does not match its checksum in " + strChecksums + u".");
+            return EXIT_NOT_WHOLE;
+        }
+        SayResult(strTarget + u": the checksum matches.");
+    }
+    SayResult(LoadText(IDP_MERGE_FINISHED));
+    return EXIT_FINISHED;
+}

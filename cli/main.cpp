@@ -1,0 +1,45 @@
+// tarvex-cli: split, merge and verify chip sets from a terminal or a script, with the desktop
+// program's rules and workers and no windows.
+
+#include "cli/CliOptions.h"
+#include "cli/CliOutput.h"
+#include "cli/Commands.h"
+#include "cli/ExitStatus.h"
+
+#include "framework/core/InterruptSignal.h"
+#include "framework/core/Terminal.h"
+#include "res/ResourceParts.h"
+
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    try {
+        RegisterStringTable();
+        // From the first moment, Ctrl-C is remembered rather than ending the process mid-check.
+        AfxStoreOnInterrupt(nullptr, 0);
+
+        CLIOPTIONS opt;
+        CString strError;
+        if (!ParseCommandLine(argc, argv, opt, strError)) {
+            SayError(strError);
+            SayError(u"try 'tarvex-cli --help'");
+            return EXIT_BAD_ARGUMENTS;
+        }
+        switch (opt.command) {
+        case CliCommand::help:
+            AfxWriteStream(STDOUT_STREAM, UsageText(), std::strlen(UsageText()));
+            return EXIT_FINISHED;
+        case CliCommand::version:
+            SayResult(u"tarvex-cli " TARVEX_VERSION_TEXT);
+            return EXIT_FINISHED;
+        case CliCommand::split: return RunSplit(opt);
+        case CliCommand::merge: return RunMerge(opt);
+        case CliCommand::verify: return RunVerify(opt);
+        default: return EXIT_BAD_ARGUMENTS;
+        }
+    } catch (...) {
+        SayError(u"stopped on an unexpected error");
+        return EXIT_IO_FAILED;
+    }
+}

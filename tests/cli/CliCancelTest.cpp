@@ -1,0 +1,113 @@
+// Ctrl-C in the middle of a run. strace slows every write (and kernel copy) of the program to a
+// crawl, so the interrupt lands while chips are being written whatever the machine's speed;
+// the test waits for the second chip to appear before it sends SIGINT to the program itself.
+
+#include "CliFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <signal.h>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The traced program among strace's children: strace forks short-lived probes of its own at
+// its start, so a child counts only once it runs tarvex-cli.
+pid_t TracedChild(pid_t nTracer)
+{
+    const std::string children = "/proc/" + std::to_string(nTracer) + "/task/" + std::to_string(nTracer) + "/children";
+    for (int i = 0; i < 500; ++i) {
+        std::istringstream list(ReadText(children));
+        for (pid_t nPid; list >> nPid;) {
+            std::error_code ec;
+            if (fs::read_symlink("/proc/" + std::to_string(nPid) + "/exe", ec).filename() == "tarvex-cli") return nPid;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+// TRUE once the program is held at the entry of a write.
+bool WaitUntilInWrite(pid_t nPid)
+{
+    const std::string proc = "/proc/" + std::to_string(nPid);
+    for (int i = 0; i < 500; ++i) {
+        if (ReadText(proc + "/syscall").rfind("1 ", 0) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+bool WaitForFile(const std::string& path)
+{
+    for (int i = 0; i < 1500 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return fs::exists(path);
+}
+
+std::vector<std::string> Slowed(const std::vector<std::string>& args)
+{
+    // A leak check cannot run under ptrace; in a sanitizer build it would turn the exit into 1.
+    std::vector<std::string> argv{"strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                  "-e", "trace=write,copy_file_range",
+                                  "-e", "inject=write,copy_file_range:delay_exit=100000", CliPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+TEST(CliCancel, InterruptMidSplitLeavesAnUnfinishedSet)
+{
+    TempDir dir;
+    WritePatternFile(dir.file("film.avi"), 20 * kMiB + 5, 8);
+    fs::create_directories(dir.file("set"));
+    CChildProcess tracer(Slowed({"split", dir.file("film.avi"), "--size", "1", "--to", dir.file("set"), "--checksum"}),
+                         dir.path());
+    const pid_t nChild = TracedChild(tracer.pid());
+    ASSERT_GT(nChild, 0);
+    ASSERT_TRUE(WaitForFile(dir.file("set/film.avi.D02")));
+    kill(nChild, SIGINT);
+    CliResult r = tracer.Wait();
+
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_NE(r.err.find("The File Comminuting is canceled!"), std::string::npos) << r.err;
+    // As the desktop program leaves a cancelled split: chip 1 whole, the chip being written
+    // partial or whole, no later chip, no header chip, and no checksum list either.
+    EXPECT_EQ(FileSize(dir.file("set/film.avi.D01")), kMiB);
+    EXPECT_FALSE(FileExists(dir.file("set/film.avi.D20")));
+    EXPECT_FALSE(FileExists(dir.file("set/film.avi.DQK")));
+    EXPECT_FALSE(FileExists(dir.file("set/film.avi.sha256")));
+    EXPECT_TRUE(FileExists(dir.file("film.avi")));
+
+    CliResult merge = RunCli({"merge", dir.file("set/film.avi.D01"), "--to", dir.path(), "--force"});
+    EXPECT_EQ(merge.status, 3);
+    EXPECT_NE(merge.err.find("the set is unfinished"), std::string::npos) << merge.err;
+    EXPECT_EQ(FileSize(dir.file("film.avi")), 20 * kMiB + 5);
+}
+
+// A Ctrl-C before any run (here: while strace holds the program at its first write, which is
+// the plan line) still cancels: no chip is written.
+TEST(CliCancel, InterruptBeforeTheRunWritesNoChip)
+{
+    TempDir dir;
+    WritePatternFile(dir.file("f"), 3 * kMiB, 8);
+    fs::create_directories(dir.file("set"));
+    std::vector<std::string> argv{"strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                  "-e", "trace=write",
+                                  "-e", "inject=write:delay_enter=1000000:when=1", CliPath(),
+                                  "split", dir.file("f"), "--size", "1", "--to", dir.file("set")};
+    CChildProcess tracer(argv, dir.path());
+    const pid_t nChild = TracedChild(tracer.pid());
+    ASSERT_GT(nChild, 0);
+    ASSERT_TRUE(WaitUntilInWrite(nChild));
+    kill(nChild, SIGINT);
+    CliResult r = tracer.Wait();
+    EXPECT_EQ(r.status, 130) << r.out << r.err;
+    EXPECT_FALSE(FileExists(dir.file("set/f.D01")));
+    EXPECT_FALSE(FileExists(dir.file("set/f.DQK")));
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// Real faults during a run: a destination that fills up, a read that fails. The run ends with the
+// I/O failure status and a message that names the file and the system's reason.
+
+#include "CliFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/mount.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A tmpfs of nBytes on a new folder for the test's length.
+class CSmallTmpfs {
+public:
+    CSmallTmpfs(const std::string& path, uint64_t nBytes) : m_path(path)
+    {
+        fs::create_directories(path);
+        m_bMounted = mount("tmpfs", path.c_str(), "tmpfs", 0, ("size=" + std::to_string(nBytes)).c_str()) == 0;
+    }
+    ~CSmallTmpfs()
+    {
+        if (m_bMounted) umount2(m_path.c_str(), MNT_DETACH);
+    }
+    bool IsMounted() const { return m_bMounted; }
+
+private:
+    std::string m_path;
+    bool m_bMounted = false;
+};
+
+TEST(CliFault, SplitOntoAFullFileSystem)
+{
+    TempDir dir;
+    WritePatternFile(dir.file("film.avi"), 3 * kMiB + 1, 4);
+    CSmallTmpfs small(dir.file("small"), 2 * kMiB);
+    if (!small.IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    CliResult r = RunCli({"split", dir.file("film.avi"), "--size", "1", "--to", dir.file("small"), "--checksum"});
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find("The File Comminuting has failed:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Disk full while accessing " + dir.file("small/film.avi.D0")), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(No space left on device)"), std::string::npos) << r.err;
+    EXPECT_FALSE(FileExists(dir.file("small/film.avi.DQK")));
+    EXPECT_FALSE(FileExists(dir.file("small/film.avi.sha256")));
+}
+
+TEST(CliFault, MergeOntoAFullFileSystem)
+{
+    TempDir dir;
+    WriteSet(dir.file("f"), {kMiB, kMiB, kMiB}, 3);
+    CSmallTmpfs small(dir.file("small"), 2 * kMiB);
+    if (!small.IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    CliResult r = RunCli({"merge", dir.file("f.DQK"), "--to", dir.file("small")});
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find("The File Merging has failed:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(No space left on device)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("The File Merging is Finished!"), std::string::npos);
+}
+
+// A read error while hashing the set: verify stops with the I/O status and names the chip.
+TEST(CliFault, VerifyReadError)
+{
+    TempDir dir;
+    WritePatternFile(dir.file("f"), 2 * kMiB + 9, 4);
+    ASSERT_EQ(RunCli({"split", dir.file("f"), "--size", "1", "--to", dir.path(), "--checksum"}).status, 0);
+    CChildProcess tracer({"strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-P",
+                          dir.file("f.D02"), "-e", "trace=read", "-e", "inject=read:error=EIO", CliPath(), "verify",
+                          dir.file("f.DQK")},
+                         dir.path());
+    CliResult r = tracer.Wait();
+    EXPECT_EQ(r.status, 5) << r.out << r.err;
+    EXPECT_NE(r.err.find("A hardware I/O error was reported while accessing " + dir.file("f.D02")), std::string::npos)
+        << r.err;
+}
+
+}  // namespace

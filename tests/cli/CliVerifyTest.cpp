@@ -1,0 +1,147 @@
+// verify on sets that are not whole: each damage is named by the chip it concerns, and the exit
+// status says the set is not whole. The sets come from a real split --checksum.
+
+#include "CliFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DamageCase {
+    const char* name;
+    std::function<void(const std::string& base)> damage;
+    const char* reported;  // a line verify must print, with BASE for the set's base path
+    bool bChecksums;       // whether the set keeps its checksum file
+    const char* chosen = ".DQK";  // the file of the set that verify is given
+};
+
+// Failures print the case's name, not its bytes.
+void PrintTo(const DamageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// A set of four chips of 1 MiB, the last one 1000 bytes, with its checksum file.
+class CliVerifyDamage : public ::testing::TestWithParam<DamageCase> {
+protected:
+    void SetUp() override
+    {
+        WritePatternFile(dir.file("film.avi"), 3 * kMiB + 1000, 6);
+        fs::create_directories(dir.file("set"));
+        CliResult r = RunCli({"split", dir.file("film.avi"), "--size", "1", "--to", dir.file("set"), "--checksum"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        base = dir.file("set/film.avi");
+    }
+    TempDir dir;
+    std::string base;
+};
+
+void FlipByte(const std::string& path, uint64_t nAt)
+{
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekg(std::streamoff(nAt));
+    char c = 0;
+    f.get(c);
+    f.seekp(std::streamoff(nAt));
+    f.put(char(c ^ 0x40));
+}
+
+std::string Expand(std::string text, const std::string& base)
+{
+    for (size_t at; (at = text.find("BASE")) != std::string::npos;) text.replace(at, 4, base);
+    return text;
+}
+
+TEST_P(CliVerifyDamage, NamesTheChipAndSaysNotWhole)
+{
+    const DamageCase& c = GetParam();
+    if (!c.bChecksums) fs::remove(base + ".sha256");
+    c.damage(base);
+    CliResult r = RunCli({"verify", base + c.chosen});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(Expand(c.reported, base)), std::string::npos) << r.out << r.err;
+}
+
+TEST_F(CliVerifyDamage, AWholeSetPasses)
+{
+    CliResult r = RunCli({"verify", base + ".DQK"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, CliVerifyDamage,
+    ::testing::Values(
+        DamageCase{"MissingFirstChip", [](const std::string& b) { fs::remove(ChipName(b, 1)); }, "BASE.D01 is missing.",
+                   true},
+        DamageCase{"MissingLastChip", [](const std::string& b) { fs::remove(ChipName(b, 4)); }, "BASE.D04 is missing.",
+                   true},
+        DamageCase{"ShortMiddleChip", [](const std::string& b) { fs::resize_file(ChipName(b, 2), kMiB - 1); },
+                   "BASE.D02 holds 1048575 bytes, chip 1 holds 1048576.", false},
+        DamageCase{"LongMiddleChip", [](const std::string& b) { fs::resize_file(ChipName(b, 3), kMiB + 1); },
+                   "BASE.D03 holds 1048577 bytes, chip 1 holds 1048576.", true},
+        DamageCase{"LastChipLargerThanFirst",
+                   [](const std::string& b) { fs::resize_file(ChipName(b, 4), kMiB + 1); },
+                   "BASE.D04 holds 1048577 bytes, more than chip 1's 1048576.", false},
+        DamageCase{"EmptyLastChip", [](const std::string& b) { fs::resize_file(ChipName(b, 4), 0); },
+                   "BASE.D04 is empty.", false},
+        DamageCase{"AlteredChip", [](const std::string& b) { FlipByte(ChipName(b, 3), 777); },
+                   "BASE.D03 does not match its checksum.", true, ".D03"},
+        DamageCase{"AlteredLastByte", [](const std::string& b) { FlipByte(ChipName(b, 4), 999); },
+                   "BASE.D04 does not match its checksum.", true},
+        DamageCase{"ChipReplacedByFolder",
+                   [](const std::string& b) {
+                       fs::remove(ChipName(b, 2));
+                       fs::create_directory(ChipName(b, 2));
+                   },
+                   "BASE.D02 is not a regular file.", true},
+        DamageCase{"MissingHeader", [](const std::string& b) { fs::remove(b + ".DQK"); },
+                   "BASE.DQK is missing: the set is unfinished", true, ".D02"},
+        DamageCase{"HeaderCountsMoreChips",
+                   [](const std::string& b) { WriteHeader(b, {5, 0, 0, 0}); }, "BASE.D05 is missing.", false},
+        DamageCase{"HeaderCountsOne", [](const std::string& b) { WriteHeader(b, {1, 0, 0, 0}); },
+                   "The header chip file is bad!", true},
+        DamageCase{"HeaderCountsHundredAndOne", [](const std::string& b) { WriteHeader(b, {101, 0, 0, 0}); },
+                   "The header chip file is bad!", true},
+        DamageCase{"ChecksumLineGarbled",
+                   [](const std::string& b) { WriteFile(b + ".sha256", {'x', 'y', '\n'}); },
+                   "BASE.sha256: line 1 is not a SHA-256 checksum line.", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two damages at once are both named, not only the first.
+TEST_F(CliVerifyDamage, NamesEveryBadChip)
+{
+    fs::remove(ChipName(base, 1));
+    FlipByte(ChipName(base, 3), 5);
+    CliResult r = RunCli({"verify", base + ".DQK"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(ChipName(base, 1) + " is missing."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(ChipName(base, 3) + " does not match its checksum."), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(ChipName(base, 2) + " "), std::string::npos) << r.out;
+}
+
+// The joined file is checked after joining: a chip changed together with its own checksum line
+// passes the chip check but not the whole file's.
+TEST_F(CliVerifyDamage, MergeVerifyCatchesAJoinedFileThatDoesNotMatch)
+{
+    FlipByte(ChipName(base, 2), 10);
+    std::string text = ReadText(base + ".sha256");
+    const std::string chipLine = "  film.avi.D02\n";
+    const size_t at = text.find(chipLine);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at - 64, 64, Sha256Of(ChipName(base, 2)));
+    WriteFile(base + ".sha256", std::vector<unsigned char>(text.begin(), text.end()));
+    fs::create_directories(dir.file("out"));
+
+    CliResult r = RunCli({"merge", base + ".DQK", "--to", dir.file("out"), "--verify"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("does not match its checksum"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("The File Merging is Finished!"), std::string::npos);
+}
+
+}  // namespace
