@@ -93,6 +93,7 @@ int Split(const char* pszSource, const char* pszFolder, UINT nMiB)
         return 2;
     g_nChipTotal = count.nChips;
     g_nBlocksPerChip = BlocksPerChip(nChipSize);
+    g_nComminuteSourceSize = nSize;
 
     DoneWaiter w(g_comminuteWorker);
     Clock::time_point t0 = Clock::now();

@@ -2,7 +2,9 @@
 
 void CFailureNote::Clear()
 {
-    Set(CString());
+    std::lock_guard guard(m_lock);
+    m_strText = CString();
+    m_strPartialPath = CString();
 }
 
 void CFailureNote::Set(const CString& strText)
@@ -13,11 +15,24 @@ void CFailureNote::Set(const CString& strText)
 
 void CFailureNote::Set(const CFileException& e)
 {
-    Set(e.GetErrorMessage() + u" (" + e.GetOsErrorText() + u")");
+    if (e.m_lOsError == 0) Set(e.GetErrorMessage());
+    else Set(e.GetErrorMessage() + u" (" + e.GetOsErrorText() + u")");
 }
 
 CString CFailureNote::Get() const
 {
     std::lock_guard guard(m_lock);
     return m_strText;
+}
+
+void CFailureNote::SetPartialPath(const CString& strPath)
+{
+    std::lock_guard guard(m_lock);
+    m_strPartialPath = strPath;
+}
+
+CString CFailureNote::GetPartialPath() const
+{
+    std::lock_guard guard(m_lock);
+    return m_strPartialPath;
 }

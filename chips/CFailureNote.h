@@ -1,6 +1,7 @@
 #pragma once
-// What ended a worker's run on a file error, for its dialog to show after the done message. The
-// worker writes it and the dialog reads it on another thread, so it is kept under a lock.
+// What a worker's run left for its dialog to show after the done message: which file failed and
+// why, and where an incomplete output was kept. The worker writes it and the dialog reads it on
+// another thread, so it is kept under a lock.
 
 #include "framework/core/CFileException.h"
 #include "framework/core/CString.h"
@@ -9,6 +10,7 @@
 
 class CFailureNote {
 public:
+    // Forgets both texts; a run starts with this.
     void Clear();
     void Set(const CString& strText);
     // The framework's sentence for the failure, naming the file, and the system's reason:
@@ -16,7 +18,12 @@ public:
     void Set(const CFileException& e);
     CString Get() const;
 
+    // The path of the incomplete output that a cancelled or failed run kept; empty when none.
+    void SetPartialPath(const CString& strPath);
+    CString GetPartialPath() const;
+
 private:
     mutable std::mutex m_lock;
     CString m_strText;
+    CString m_strPartialPath;
 };

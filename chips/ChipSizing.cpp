@@ -33,6 +33,7 @@ UINT MergeProgressRange(ULONGLONG nFirstChipSize, ULONGLONG nLastChipSize, UINT 
 SPLITPLAN PlanSplit(ULONGLONG nSourceSize, UINT nTypedSize, UINT nUnitFactor)
 {
     SPLITPLAN plan{};
+    plan.nSourceSize = nSourceSize;
     plan.nChipSize = ChipSizeOf(nTypedSize, nUnitFactor);
     const CHIPCOUNT count = CountChips(nSourceSize, plan.nChipSize);
     plan.verdict = count.verdict;

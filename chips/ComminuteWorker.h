@@ -2,6 +2,10 @@
 // The split worker: cuts the source into chips NAME.D01 … of g_nBlocksPerChip blocks each in the
 // destination folder, posting WM_COMMINUTE_PROGRESS per block, and writes the header chip
 // NAME.DQK when every chip is done. Ends with WM_COMMINUTE_DONE and a TR_ code.
+//
+// An older NAME.DQK is removed before chip 1 is created. Every chip and the header chip is a new
+// file that replaces the entry of its name (never written through a link); each complete chip
+// is on disk before the header chip is written, and the header chip before the done message.
 
 #include "chips/TransferResults.h"
 #include "chips/TransferStates.h"
@@ -20,6 +24,9 @@ extern WCHAR g_szComminuteSource[AFX_MAX_PATH];  // full path of the source
 extern WCHAR g_szComminuteFolder[AFX_MAX_PATH];  // destination folder
 extern UINT g_nChipTotal;                        // chip count, 1 to MAX_CHIP_TOTAL
 extern UINT g_nBlocksPerChip;                    // blocks in every chip but the last
+// The source's size when the dialog measured it. A source of another size at the start, or that
+// changes during the run, ends the run as TR_IO_FAILED with no header chip.
+extern ULONGLONG g_nComminuteSourceSize;
 
 // The split as a worker kind: its state word, thread procedure, messages and failure note.
 extern WORKERKIND g_comminuteWorker;

@@ -1,6 +1,11 @@
 #pragma once
 // The merge worker: appends chips base.D01, base.D02 … base.Dn in order to the output file,
 // posting WM_MERGE_PROGRESS per block. Ends with WM_MERGE_DONE and a TR_ code.
+//
+// The output is written as a new file named MergePartialPath(target), flushed, and renamed onto
+// the target only when every chip was appended; a cancelled or failed run leaves the target as it
+// was and keeps what it wrote under the partial name. A chip whose size changes during the run
+// is a failure.
 
 #include "chips/TransferResults.h"
 #include "chips/TransferStates.h"
@@ -34,3 +39,10 @@ BOOL IsMergeWorkerAlive();
 
 // After a WM_MERGE_DONE with TR_IO_FAILED: which file failed and why. Empty otherwise.
 CString GetMergeFailure();
+
+// Where the merge writes its output until it is whole: the target + ".part".
+CString MergePartialPath(const CString& strTarget);
+
+// After a WM_MERGE_DONE other than TR_FINISHED: the path of the incomplete output the run kept,
+// for the dialog to name; empty when it kept none.
+CString GetMergePartialPath();

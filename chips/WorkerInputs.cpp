@@ -10,6 +10,7 @@ InputsFit SetComminuteInputs(const CString& strSource, const CString& strFolder,
     if (!PathFitsBuffer(strFolder)) return InputsFit::folderTooLong;
     CopyToPathBuffer(g_szComminuteSource, strSource);
     CopyToPathBuffer(g_szComminuteFolder, strFolder);
+    g_nComminuteSourceSize = plan.nSourceSize;
     g_nChipTotal = plan.nChipTotal;
     g_nBlocksPerChip = plan.nBlocksPerChip;
     return InputsFit::ok;

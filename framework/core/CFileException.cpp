@@ -57,6 +57,7 @@ CString CFileException::GetErrorMessage() const
     case lockViolation: pszTemplate = u"A locking violation occurred while accessing %1."; break;
     case diskFull: pszTemplate = u"Disk full while accessing %1."; break;
     case endOfFile: pszTemplate = u"An attempt was made to access %1 past its end."; break;
+    case notRegularFile: pszTemplate = u"%1 is not a regular file."; break;
     default: pszTemplate = u"An unexpected error occurred while accessing %1."; break;
     }
     CString strTemplate(pszTemplate);

@@ -21,6 +21,7 @@ public:
         lockViolation,
         diskFull,
         endOfFile,
+        notRegularFile,  // a folder, FIFO, device or socket where a file was expected
     };
 
     CFileException() = default;

@@ -5,26 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <sched.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
+namespace fs = std::filesystem;
 
-// Opens the FIFO for writing, which waits for its reader (the worker) and lets the reader's open
-// return, then writes bytes that a worker reading it would copy, and closes it.
-void WriteToFifo(const std::string& path)
+template <class T>
+std::string CaseName(const testing::TestParamInfo<T>& info)
 {
-    int fd = ::open(path.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    const auto bytes = PatternBytes(1000);
-    // Fails harmlessly when the worker has already closed its end.
-    (void)!::write(fd, bytes.data(), bytes.size());
-    ::close(fd);
+    return info.param.name;
 }
 
 struct SplitCancel {
@@ -32,23 +22,28 @@ struct SplitCancel {
     UINT nCancelAt;
     std::vector<size_t> chipSizes;  // the chips on disk afterwards
 };
+void PrintTo(const SplitCancel& c, std::ostream* os) { *os << c.name; }
 
 class SplitCancelAt : public testing::TestWithParam<SplitCancel> {};
 
+// The folder already holds a complete set of the same name; the cancelled split must not leave
+// its header chip beside the new chips, which a merge would then take for a whole set.
 TEST_P(SplitCancelAt, KeepsWhatWasWrittenAndNoHeader)
 {
     const SplitCancel& c = GetParam();
     TempDir dir;
     const std::string source = dir.file("film.avi");
-    std::filesystem::create_directories(dir.file("out"));
+    fs::create_directories(dir.file("out"));
     WritePatternFile(source, kSourceSize, 5);
     const auto sourceBytes = ReadFile(source);
     ASSERT_EQ(PlanSplit(source, dir.file("out"), 1).nChips, 3u);
+    const std::string base = dir.file("out/film.avi");
+    for (int i = 1; i <= 3; ++i) WriteFile(ChipFile(base, i), PatternBytes(i < 3 ? kMiB : 100000, 40 + i));
+    WriteFile(HeaderFile(base), {3, 0, 0, 0});
 
     RunRecord run = RunWorker(kSplitWorker, c.nCancelAt);
     ExpectOrderlyEnd(kSplitWorker, run, TR_CANCELED);
     EXPECT_EQ(run.ProgressCount(kSplitWorker), c.nCancelAt);
-    const std::string base = dir.file("out/film.avi");
     size_t nOffset = 0;
     for (size_t i = 0; i < c.chipSizes.size(); ++i) {
         const auto chip = ReadFile(ChipFile(base, int(i + 1)));
@@ -56,7 +51,6 @@ TEST_P(SplitCancelAt, KeepsWhatWasWrittenAndNoHeader)
         EXPECT_TRUE(chip == Slice(sourceBytes, nOffset, chip.size())) << "chip " << i + 1;
         nOffset += chip.size();
     }
-    EXPECT_FALSE(FileExists(ChipFile(base, int(c.chipSizes.size()) + 1)));
     EXPECT_FALSE(FileExists(HeaderFile(base)));
     EXPECT_EQ(ReadFile(source), sourceBytes);
 }
@@ -67,45 +61,44 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCancel{"betweenChips", 16, {kMiB}},
                     SplitCancel{"insideChip2", 20, {kMiB, 4 * kKiB64}},
                     SplitCancel{"afterTheLastBlock", kSourceBlocks, {kMiB, kMiB, 100000}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName<SplitCancel>);
 
 class CancelAfterStart : public testing::TestWithParam<const WorkerKind*> {};
 
-// A cancel stored right after the start, before the worker has opened its first file, is not
-// lost: the starter's TS_RUNNING is the only one. That first file (the source, or chip 1) is a
-// FIFO, so the worker cannot pass its open before the test has stored the cancel and opened the
-// other end. The start runs on one CPU so that the new thread mostly gets going only once the
-// test waits: a worker storing TS_RUNNING again would then wipe out the cancel.
+// A cancel stored right after the start is not lost, however late the worker's thread gets going:
+// the thread is held before its procedure until the cancel is stored, so a worker that stored
+// TS_RUNNING again when it got going would wipe out the cancel every time.
 TEST_P(CancelAfterStart, IsNotLost)
 {
     const WorkerKind& w = *GetParam();
     const bool bSplit = &w == &kSplitWorker;
-    IgnoreSigpipe();
     TempDir dir;
-    const std::string fifo = bSplit ? dir.file("film.avi") : ChipFile(dir.file("film.avi"), 1);
     const std::string out = dir.file("out");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::filesystem::create_directories(out);
-    if (bSplit) SetSplitInputs(fifo, out, 3, 16);
-    else SetMergeInputs(out + "/film.avi", dir.file("film.avi"), 3);
+    fs::create_directories(out);
+    const std::string base = dir.file("film.avi");
+    if (bSplit) {
+        WritePatternFile(base, kSourceSize);
+        ASSERT_EQ(PlanSplit(base, out, 1).nChips, 3u);
+    } else {
+        for (int i = 1; i <= 3; ++i) WriteFile(ChipFile(base, i), PatternBytes(kMiB));
+        SetMergeInputs(out + "/film.avi", base, 3);
+    }
 
-    cpu_set_t cpusWas, one;
-    ASSERT_EQ(::pthread_getaffinity_np(::pthread_self(), sizeof cpusWas, &cpusWas), 0);
-    CPU_ZERO(&one);
-    CPU_SET(::sched_getcpu(), &one);
-    ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
-    RunRecord run = RunWorker(w, 0, StartBy::starter, [&](CHeadlessTarget&) {
+    AfxHoldThreadStarts(TRUE);
+    RunRecord run = RunWorker(w, 0, StartBy::starter, [&](CHeadlessTarget& target) {
+        EXPECT_EQ(w.kind.nState.load(), TS_RUNNING) << "the dialog may close only while this is not TS_RUNNING";
         w.kind.nState.store(TS_CANCEL);
-        ::pthread_setaffinity_np(::pthread_self(), sizeof cpusWas, &cpusWas);
-        WriteToFifo(fifo);
+        EXPECT_EQ(target.Count(), 0u);
+        AfxHoldThreadStarts(FALSE);
     });
+    AfxHoldThreadStarts(FALSE);
     ExpectOrderlyEnd(w, run, TR_CANCELED);
     EXPECT_EQ(run.ProgressCount(w), 0u);
     if (bSplit) {
-        EXPECT_TRUE(std::filesystem::is_empty(out)) << "no chip is created";
+        EXPECT_TRUE(fs::is_empty(out)) << "no chip is created";
     } else {
-        EXPECT_TRUE(IsRegularFile(out + "/film.avi"));
-        EXPECT_EQ(FileSize(out + "/film.avi"), 0u);
+        EXPECT_FALSE(FileExists(out + "/film.avi"));
+        EXPECT_EQ(FileSize(out + "/film.avi.part"), 0u);
     }
 }
 
@@ -117,27 +110,28 @@ struct MergeCancel {
     UINT nCancelAt;
     size_t nOutputSize;
 };
+void PrintTo(const MergeCancel& c, std::ostream* os) { *os << c.name; }
 
 class MergeCancelAt : public testing::TestWithParam<MergeCancel> {};
 
 class MergeChips {
 public:
-    // Chips of 1 MiB, 1 MiB and 100000 bytes; chip 2 is a FIFO when asked.
-    explicit MergeChips(const TempDir& dir, bool bFifoChip2 = false)
-        : base(dir.file("film.avi")), output(dir.file("merged.avi"))
+    // Chips of 1 MiB, 1 MiB and 100000 bytes, and an older file at the output's name.
+    explicit MergeChips(const TempDir& dir)
+        : base(dir.file("film.avi")), output(dir.file("merged.avi")), older(PatternBytes(3000, 8))
     {
         const auto source = PatternBytes(kSourceSize, 6);
         chips = {Slice(source, 0, kMiB), Slice(source, kMiB, kMiB), Slice(source, 2 * kMiB, 100000)};
-        for (int i = 1; i <= 3; ++i) {
-            if (i == 2 && bFifoChip2) EXPECT_EQ(::mkfifo(ChipFile(base, 2).c_str(), 0600), 0);
-            else WriteFile(ChipFile(base, i), chips[size_t(i - 1)]);
-        }
+        for (int i = 1; i <= 3; ++i) WriteFile(ChipFile(base, i), chips[size_t(i - 1)]);
+        WriteFile(output, older);
         SetMergeInputs(output, base, 3);
     }
     std::string base, output;
+    std::vector<unsigned char> older;
     std::vector<std::vector<unsigned char>> chips;
 };
 
+// Every block written so far is kept under the partial name, and the older output stays whole.
 TEST_P(MergeCancelAt, KeepsEveryBlockWritten)
 {
     const MergeCancel& c = GetParam();
@@ -147,9 +141,11 @@ TEST_P(MergeCancelAt, KeepsEveryBlockWritten)
     RunRecord run = RunWorker(kMergeWorker, c.nCancelAt);
     ExpectOrderlyEnd(kMergeWorker, run, TR_CANCELED);
     EXPECT_EQ(run.ProgressCount(kMergeWorker), c.nCancelAt);
-    const auto output = ReadFile(set.output);
-    EXPECT_EQ(output.size(), c.nOutputSize);
-    EXPECT_TRUE(output == Slice(Concat(set.chips), 0, c.nOutputSize));
+    const auto partial = ReadFile(set.output + ".part");
+    EXPECT_EQ(partial.size(), c.nOutputSize);
+    EXPECT_TRUE(partial == Slice(Concat(set.chips), 0, c.nOutputSize));
+    EXPECT_EQ(GetMergePartialPath().ToUtf8(), set.output + ".part");
+    EXPECT_EQ(ReadFile(set.output), set.older);
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(ReadFile(ChipFile(set.base, i)), set.chips[size_t(i - 1)]);
 }
 
@@ -160,25 +156,22 @@ INSTANTIATE_TEST_SUITE_P(
                     MergeCancel{"afterABlockOfChip2", 20, kMiB + 4 * kKiB64},
                     // The output is complete, yet the run reports the cancel.
                     MergeCancel{"afterTheLastBlockOfTheLastChip", kSourceBlocks, kSourceSize}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName<MergeCancel>);
 
-// A cancel that arrives while chip 2 is being opened: the chip is closed unread. Chip 2 is a FIFO,
-// so the worker waits in its open until the test has stored the cancel and writes bytes that a
-// worker reading the chip would copy.
+// A cancel that arrives while chip 2 is being opened: the chip is closed unread. strace raises a
+// signal at the worker's open of chip 2, whose handler stores the cancel.
 TEST(MergeCancel, RightAfterAChipOpened)
 {
-    IgnoreSigpipe();
+    if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
     TempDir dir;
-    MergeChips set(dir, true);
+    MergeChips set(dir);
 
-    RunRecord run = RunWorker(kMergeWorker, 0, StartBy::starter, [&](CHeadlessTarget& target) {
-        ASSERT_TRUE(WaitUntil([&] { return target.Count() >= 16 && OtherThreadInOpen(); }));
-        g_nMergeState.store(TS_CANCEL);
-        WriteToFifo(ChipFile(set.base, 2));
-    });
-    ExpectOrderlyEnd(kMergeWorker, run, TR_CANCELED);
-    EXPECT_EQ(run.ProgressCount(kMergeWorker), 16u);
-    EXPECT_TRUE(ReadFile(set.output) == set.chips[0]);
+    ChildRunRecord child = RunWorkerUnderStrace(kMergeWorker, ChipFile(set.base, 2), "openat:signal=SIGUSR1", true);
+    ASSERT_TRUE(child.bRan) << "the run under strace did not end in order";
+    EXPECT_EQ(child.nResult, TR_CANCELED);
+    EXPECT_EQ(child.nProgress, 16u);
+    EXPECT_TRUE(ReadFile(set.output + ".part") == set.chips[0]);
+    EXPECT_EQ(ReadFile(set.output), set.older);
 }
 
 }  // namespace

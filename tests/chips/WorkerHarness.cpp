@@ -21,6 +21,11 @@
 const WorkerKind kSplitWorker{"Split", g_comminuteWorker};
 const WorkerKind kMergeWorker{"Merge", g_mergeWorker};
 
+void PrintTo(const WorkerKind* w, std::ostream* os)
+{
+    *os << w->pszName;
+}
+
 size_t RunRecord::ProgressCount(const WorkerKind& w) const
 {
     size_t n = 0;
@@ -29,14 +34,18 @@ size_t RunRecord::ProgressCount(const WorkerKind& w) const
 }
 
 RunRecord RunWorker(const WorkerKind& w, UINT nCancelAt, StartBy start,
-                    const std::function<void(CHeadlessTarget&)>& whileRunning)
+                    const std::function<void(CHeadlessTarget&)>& whileRunning,
+                    const std::function<void(UINT)>& onProgress)
 {
     RunRecord run;
     UINT nSeen = 0;
     // Declared last, so that its handle is gone before the locals its callback uses.
     CHeadlessTarget target;
     target.SetOnPost([&](const CPostedMessage& m) {
-        if (m.message == w.kind.nProgressMessage && ++nSeen == nCancelAt) w.kind.nState.store(TS_CANCEL);
+        if (m.message == w.kind.nProgressMessage) {
+            if (++nSeen == nCancelAt) w.kind.nState.store(TS_CANCEL);
+            if (onProgress) onProgress(UINT(m.wParam));
+        }
         if (m.message == w.kind.nDoneMessage) run.nStateAtDone = w.kind.nState.load();
     });
     BOOL bStarted = start == StartBy::starter ? StartWorker(w.kind, target.GetSafeHwnd())
@@ -75,11 +84,14 @@ void ExpectOrderlyEnd(const WorkerKind& w, const RunRecord& run, UINT nResult)
     EXPECT_EQ(run.messages.back().wParam, nResult) << w.pszName;
     EXPECT_EQ(run.nStateAtDone, TS_IDLE) << w.pszName;
     EXPECT_EQ(w.kind.nState.load(), TS_IDLE) << w.pszName;
+    EXPECT_FALSE(IsWorkerAlive(w.kind)) << w.pszName;
     EXPECT_EQ(w.kind.failure.Get().IsEmpty(), nResult != TR_IO_FAILED) << w.pszName << ": " << w.kind.failure.Get().ToUtf8();
 }
 
-void SetSplitInputs(const std::string& source, const std::string& folder, UINT nChips, UINT nBlocksPerChip)
+void SetSplitInputs(const std::string& source, const std::string& folder, UINT nChips, UINT nBlocksPerChip,
+                    ULONGLONG nSourceSize)
 {
+    g_nComminuteSourceSize = nSourceSize;
     ASSERT_TRUE(CopyToPathBuffer(g_szComminuteSource, CString::FromUtf8(source)));
     ASSERT_TRUE(CopyToPathBuffer(g_szComminuteFolder, CString::FromUtf8(folder)));
     g_nChipTotal = nChips;
@@ -94,7 +106,7 @@ CHIPCOUNT PlanSplit(const std::string& source, const std::string& folder, UINT n
     file.Close();
     ULONGLONG nChipSize = ChipSizeOf(nMiB, UNIT_FACTOR_MBYTES);
     CHIPCOUNT count = CountChips(ULONGLONG(size.QuadPart), nChipSize);
-    SetSplitInputs(source, folder, count.nChips, BlocksPerChip(nChipSize));
+    SetSplitInputs(source, folder, count.nChips, BlocksPerChip(nChipSize), ULONGLONG(size.QuadPart));
     return count;
 }
 
@@ -185,10 +197,10 @@ CLockHolder::~CLockHolder()
     if (m_pPipe) ::pclose(m_pPipe);
 }
 
-CSmallTmpfs::CSmallTmpfs(const std::string& path) : m_path(path)
+CSmallTmpfs::CSmallTmpfs(const std::string& path, size_t nBytes) : m_path(path)
 {
     std::filesystem::create_directories(path);
-    m_bMounted = Shell("mount -t tmpfs -o size=1m tmpfs '" + path + "' 2>/dev/null") == 0;
+    m_bMounted = Shell("mount -t tmpfs -o size=" + std::to_string(nBytes) + " tmpfs '" + path + "' 2>/dev/null") == 0;
 }
 
 CSmallTmpfs::~CSmallTmpfs()
@@ -201,7 +213,8 @@ bool StraceWorks()
     return Shell("strace -qq -o /dev/null true >/dev/null 2>&1") == 0;
 }
 
-ChildRunRecord RunWorkerWithReadError(const WorkerKind& w, const std::string& path, int nRead)
+ChildRunRecord RunWorkerUnderStrace(const WorkerKind& w, const std::string& path, const std::string& strInject,
+                                    bool bCancelOnSignal)
 {
     TempDir dir;
     const std::string report = dir.file("report");
@@ -212,13 +225,16 @@ ChildRunRecord RunWorkerWithReadError(const WorkerKind& w, const std::string& pa
     ::setenv("TARVEX_CHILD_B", PathFromBuffer(bSplit ? g_szComminuteFolder : g_szMergeChipBase).ToUtf8().c_str(), 1);
     ::setenv("TARVEX_CHILD_N1", std::to_string(bSplit ? g_nChipTotal : g_nMergeChipTotal).c_str(), 1);
     ::setenv("TARVEX_CHILD_N2", std::to_string(g_nBlocksPerChip).c_str(), 1);
+    ::setenv("TARVEX_CHILD_N3", std::to_string(g_nComminuteSourceSize).c_str(), 1);
+    ::setenv("TARVEX_CHILD_CANCEL_ON_SIGNAL", bCancelOnSignal ? "1" : "0", 1);
     // LeakSanitizer stops the process with ptrace at its exit, which fails under strace.
     const char* pszAsan = std::getenv("ASAN_OPTIONS");
     const std::optional<std::string> asanWas = pszAsan ? std::optional<std::string>(pszAsan) : std::nullopt;
     ::setenv("ASAN_OPTIONS", ((asanWas ? *asanWas + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
     const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string cmd = "strace -f -qq -o /dev/null -e trace=read -e inject=read:error=EIO:when=" +
-                            std::to_string(nRead) + " -P '" + path + "' '" + exe +
+    const std::string strCalls = strInject.substr(0, strInject.find(':'));
+    const std::string strPath = path.empty() ? std::string() : " -P '" + path + "'";
+    const std::string cmd = "strace -f -qq -o /dev/null -e trace=" + strCalls + " -e inject=" + strInject + strPath + " '" + exe +
                             "' --gtest_filter=WorkerChild.DISABLED_Run --gtest_also_run_disabled_tests >/dev/null 2>&1";
     const int nStatus = Shell(cmd);
     ::unsetenv("TARVEX_CHILD_REPORT");
@@ -235,7 +251,7 @@ ChildRunRecord RunWorkerWithReadError(const WorkerKind& w, const std::string& pa
     return child;
 }
 
-// The child's side of RunWorkerWithReadError; does nothing in an ordinary run.
+// The child's side of RunWorkerUnderStrace; does nothing in an ordinary run.
 TEST(WorkerChild, DISABLED_Run)
 {
     const char* pszReport = std::getenv("TARVEX_CHILD_REPORT");
@@ -245,8 +261,13 @@ TEST(WorkerChild, DISABLED_Run)
     const std::string a = std::getenv("TARVEX_CHILD_A"), b = std::getenv("TARVEX_CHILD_B");
     const UINT n1 = UINT(std::stoul(std::getenv("TARVEX_CHILD_N1")));
     const UINT n2 = UINT(std::stoul(std::getenv("TARVEX_CHILD_N2")));
-    if (bSplit) SetSplitInputs(a, b, n1, n2);
+    const ULONGLONG n3 = std::stoull(std::getenv("TARVEX_CHILD_N3"));
+    if (bSplit) SetSplitInputs(a, b, n1, n2, n3);
     else SetMergeInputs(a, b, n1);
+    if (std::strcmp(std::getenv("TARVEX_CHILD_CANCEL_ON_SIGNAL"), "1") == 0) {
+        static std::atomic<int32_t>* s_pState = &w.kind.nState;
+        std::signal(SIGUSR1, [](int) { s_pState->store(TS_CANCEL); });
+    }
 
     RunRecord run = RunWorker(w);
     ExpectOrderlyEnd(w, run, run.nResult);

@@ -11,6 +11,7 @@
 #include "framework/core/CWinThread.h"
 
 #include <cstdio>
+#include <ostream>
 #include <deque>
 #include <functional>
 #include <string>
@@ -29,6 +30,8 @@ struct WorkerKind {
 };
 extern const WorkerKind kSplitWorker;
 extern const WorkerKind kMergeWorker;
+// Parameterised tests print the worker's name, not its address.
+void PrintTo(const WorkerKind* w, std::ostream* os);
 
 enum class StartBy { starter, threadProc };
 
@@ -42,15 +45,18 @@ struct RunRecord {
 
 // Starts the worker whose inputs are set, runs whileRunning, and waits for the done message. With
 // nCancelAt > 0 the test stores TS_CANCEL at the moment the nCancelAt-th progress message is posted.
+// onProgress runs on the worker's thread as each progress message is posted, with its count.
 RunRecord RunWorker(const WorkerKind& w, UINT nCancelAt = 0, StartBy start = StartBy::starter,
-                    const std::function<void(CHeadlessTarget&)>& whileRunning = {});
+                    const std::function<void(CHeadlessTarget&)>& whileRunning = {},
+                    const std::function<void(UINT)>& onProgress = {});
 
 // What every run must show, whatever its end: progress wParams 1..n in posting order, lParam 0,
-// one done message carrying nResult and nothing after it, TS_IDLE when it was posted, and a
-// failure text exactly when the result is TR_IO_FAILED.
+// one done message carrying nResult and nothing after it, TS_IDLE when it was posted, no worker
+// alive afterwards, and a failure text exactly when the result is TR_IO_FAILED.
 void ExpectOrderlyEnd(const WorkerKind& w, const RunRecord& run, UINT nResult);
 
-void SetSplitInputs(const std::string& source, const std::string& folder, UINT nChips, UINT nBlocksPerChip);
+void SetSplitInputs(const std::string& source, const std::string& folder, UINT nChips, UINT nBlocksPerChip,
+                    ULONGLONG nSourceSize);
 // Sets the split's inputs as the split dialog does, from the source's size now and a chip size
 // in MiB; returns the verdict.
 CHIPCOUNT PlanSplit(const std::string& source, const std::string& folder, UINT nMiB);
@@ -82,10 +88,10 @@ private:
     int m_nPid = 0;
 };
 
-// A tmpfs of 1 MiB mounted on a new folder until this object goes.
+// A small tmpfs (1 MiB unless told) mounted on a new folder until this object goes.
 class CSmallTmpfs {
 public:
-    explicit CSmallTmpfs(const std::string& path);
+    explicit CSmallTmpfs(const std::string& path, size_t nBytes = kMiB);
     ~CSmallTmpfs();
     bool IsMounted() const { return m_bMounted; }
 
@@ -94,8 +100,10 @@ private:
     bool m_bMounted = false;
 };
 
-// A run of the worker whose inputs are set, in a child process under strace, with the nRead-th
-// read(2) of path failing with EIO.
+// A run of the worker whose inputs are set, in a child process under strace with a fault
+// injected into the system calls that touch path (any path when it is empty): strInject is strace's -e inject= value, for
+// example "read:error=EIO:when=3" or "close:error=EIO". With bCancelOnSignal the child stores
+// TS_CANCEL from a SIGUSR1 handler, for "openat:signal=SIGUSR1".
 struct ChildRunRecord {
     bool bRan = false;      // the child ran and passed ExpectOrderlyEnd
     UINT nResult = 0xDEAD;
@@ -103,4 +111,5 @@ struct ChildRunRecord {
     std::string strFailure;
 };
 bool StraceWorks();
-ChildRunRecord RunWorkerWithReadError(const WorkerKind& w, const std::string& path, int nRead);
+ChildRunRecord RunWorkerUnderStrace(const WorkerKind& w, const std::string& path, const std::string& strInject,
+                                    bool bCancelOnSignal = false);
