@@ -39,21 +39,26 @@ const SizeCase kSizes[] = {
     {"hundredChipsPlus1", 100 * MiB + 1, ChipCountVerdict::tooMany, 0, 1601},
 };
 
-TEST(ChipSizing, SizesOfOneMiBChips)
+RULE_CASE_PRINTS_ITS_NAME(SizeCase)
+
+class OneMiBChips : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(OneMiBChips, CountAndBlockTotal)
 {
+    const SizeCase& c = GetParam();
     const ULONGLONG nChipSize = ChipSizeOf(1);
     ASSERT_EQ(nChipSize, MiB);
     EXPECT_EQ(BlocksPerChip(nChipSize), 16u);
-    for (const auto& c : kSizes) {
-        SCOPED_TRACE(c.name);
-        CHIPCOUNT count = CountChips(c.nSize, nChipSize);
-        EXPECT_EQ(count.verdict, c.verdict);
-        if (c.verdict == ChipCountVerdict::ok) {
-            EXPECT_EQ(count.nChips, c.nChips);
-        }
-        EXPECT_EQ(BlockTotal(c.nSize), c.nBlockTotal);
+    CHIPCOUNT count = CountChips(c.nSize, nChipSize);
+    EXPECT_EQ(count.verdict, c.verdict);
+    if (c.verdict == ChipCountVerdict::ok) {
+        EXPECT_EQ(count.nChips, c.nChips);
     }
+    EXPECT_EQ(BlockTotal(c.nSize), c.nBlockTotal);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OneMiBChips, ::testing::ValuesIn(kSizes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChipSizing, ChipSizeFromTheTypedNumber)
 {
@@ -75,29 +80,38 @@ TEST(ChipSizing, CountsBeyondThirtyTwoBitsAreRefusedNotWrapped)
     EXPECT_EQ(CountChips(0xFFFFFFFFull * MiB + 1, MiB).verdict, ChipCountVerdict::tooMany);
 }
 
-TEST(ChipSizing, MergeProgressRange)
+struct RangeCase {
+    const char* name;
+    ULONGLONG nFirst, nLast;
+    UINT nTotal;
+    UINT nRange;
+};
+RULE_CASE_PRINTS_ITS_NAME(RangeCase)
+
+const RangeCase kRanges[] = {
+    {"tenOfOneMiBAndAShortLast", MiB, 100000, 11, 162},
+    {"lastFull", MiB, MiB, 3, 48},
+    {"lastOneByte", MiB, 1, 2, 17},
+    // Every chip posts one message for its short block, not only the last one.
+    {"firstBelowABlock", 100, 100, 5, 5},
+    {"firstWithAShortBlock", KiB64 + 1, 10, 3, 5},
+    // Sums and product wrap in 32 bits: 65536 blocks × 65536 chips is 2^32.
+    {"productWraps", 65536 * KiB64, 0, 65537, 0},
+    // Chip 1's block count is cut to 32 bits: 2^32 + 1 blocks count as 1.
+    {"quotientCut", ((1ull << 32) + 1) * KiB64, KiB64, 3, 3},
+    {"hundredChips", MiB, MiB, 100, 1600},
+};
+
+class MergeRange : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(MergeRange, IsTheNumberOfProgressMessages)
 {
-    const struct {
-        const char* name;
-        ULONGLONG nFirst, nLast;
-        UINT nTotal;
-        UINT nRange;
-    } cases[] = {
-        {"tenOfOneMiBAndAShortLast", MiB, 100000, 11, 162},
-        {"lastFull", MiB, MiB, 3, 48},
-        {"lastOneByte", MiB, 1, 2, 17},
-        // Every chip posts one message for its short block, not only the last one.
-        {"firstBelowABlock", 100, 100, 5, 5},
-        {"firstWithAShortBlock", KiB64 + 1, 10, 3, 5},
-        // Sums and product wrap in 32 bits: 65536 blocks × 65536 chips is 2^32.
-        {"productWraps", 65536 * KiB64, 0, 65537, 0},
-        // Chip 1's block count is cut to 32 bits: 2^32 + 1 blocks count as 1.
-        {"quotientCut", ((1ull << 32) + 1) * KiB64, KiB64, 3, 3},
-        // A negative total -3: 16 blocks × (-4) + 2 = -62.
-        {"negativeTotal", MiB, 100000, UINT(-3), UINT(-62)},
-    };
-    for (const auto& c : cases) EXPECT_EQ(MergeProgressRange(c.nFirst, c.nLast, c.nTotal), c.nRange) << c.name;
+    const RangeCase& c = GetParam();
+    EXPECT_EQ(MergeProgressRange(c.nFirst, c.nLast, c.nTotal), c.nRange);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, MergeRange, ::testing::ValuesIn(kRanges),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct PlanCase {
     const char* name;

@@ -68,67 +68,77 @@ TEST_F(ComminuteDlgTest, StartsWithMiBFixedTheFocusOnComminuteAndNoChipCount)
 
 // Each refused entry: its message, with the exclamation icon, the focus where it belongs, and
 // nothing started: no file written, every input enabled, the chip count untouched.
-TEST_F(ComminuteDlgTest, RefusedEntriesAreReportedInOrderAndNothingStarts)
+struct RefusedEntry {
+    const char* name;
+    int64_t nSource;        // -1: no source picked
+    const char* pszSize;    // typed; a leading '-' is pasted, as only a paste can put it there
+    bool bFolder;
+    const char16_t* pszMessage;
+    int nFocus;             // 0: the focus does not move
+};
+
+void PrintTo(const RefusedEntry& c, std::ostream* os)
 {
-    struct Case {
-        const char* name;
-        int64_t nSource;        // -1: no source picked
-        const char* pszSize;    // typed; a leading '-' is pasted, as only a paste can put it there
-        bool bFolder;
-        const char16_t* pszMessage;
-        int nFocus;             // 0: the focus does not move
-    };
-    const Case cases[] = {
-        {"all empty", -1, "", false, u"Please select the source file!", IDC_EDIT_SOURCE},
-        {"no source", -1, "1", true, u"Please select the source file!", IDC_EDIT_SOURCE},
-        {"size empty", 5 * kMiB, "", true, u"Invalid file size!", IDC_EDIT_CHIP_SIZE},
-        {"size zero", 5 * kMiB, "0", false, u"Invalid file size!", IDC_EDIT_CHIP_SIZE},
-        {"size beyond 32 bits", 5 * kMiB, "4294967296", true, u"Invalid file size!", IDC_EDIT_CHIP_SIZE},
-        {"size beyond signed 32 bits", 5 * kMiB, "2147483648", true, u"Invalid file size!", IDC_EDIT_CHIP_SIZE},
-        {"no folder", 5 * kMiB, "1", false, u"Please select folder for destination file(s)!", IDC_EDIT_FOLDER},
-        {"negative size", 500 * kMiB, "-3", true,
-         u"The source file is less than cmnt size!\\bYou needn't comminute it at all.", 0},
-        {"smaller than a chip", 2 * kMiB - 1, "2", true,
-         u"The source file is less than cmnt size!\\bYou needn't comminute it at all.", 0},
-        {"empty source", 0, "1", true, u"The source file is less than cmnt size!\\bYou needn't comminute it at all.", 0},
-        {"101 chips", 100 * kMiB + 1, "1", true, u"The destination files are too many(>100)!", 0},
-        {"4 GiB in chips of 1", 4096 * kMiB, "1", true, u"The destination files are too many(>100)!", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_boxes.Clear();
-        CComminuteDlg dlg;
-        RunModal(dlg, [&] {
-            if (c.nSource >= 0) PickSource(dlg, uint64_t(c.nSource));
-            if (c.bFolder) PickFolder(dlg);
-            if (c.pszSize[0] == '-') {
-                QApplication::clipboard()->setText(QString::fromLatin1(c.pszSize));
-                QWidget* pEdit = Control(dlg, IDC_EDIT_CHIP_SIZE);
-                pEdit->setFocus();
-                QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-                QApplication::sendEvent(pEdit, &paste);
-                ASSERT_EQ(TextOf(dlg, IDC_EDIT_CHIP_SIZE), Cs(c.pszSize));
-            } else {
-                Type(dlg, IDC_EDIT_CHIP_SIZE, QString::fromLatin1(c.pszSize));
-            }
-            // A count shown by an earlier run stays as it was.
-            dlg.SetDlgItemText(IDC_EDIT_CHIP_COUNT, u"7");
-            Control(dlg, IDCANCEL)->setFocus();
-            Click(dlg, IDOK);
-            ASSERT_EQ(m_boxes.Boxes().size(), 1u);
-            EXPECT_EQ(m_boxes.Boxes()[0].strText, CString(c.pszMessage));
-            EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONEXCLAMATION);
-            EXPECT_EQ(m_boxes.Boxes()[0].nButtons, MB_OK);
-            EXPECT_EQ(FocusedID(dlg), c.nFocus ? c.nFocus : IDCANCEL);
-            for (int nID : {IDOK, IDC_EDIT_CHIP_SIZE, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE})
-                EXPECT_TRUE(IsEnabled(dlg, nID)) << nID;
-            EXPECT_EQ(TextOf(dlg, IDC_EDIT_CHIP_COUNT), CString(u"7"));
-            EXPECT_NE(g_nComminuteState.load(), TS_RUNNING);
-            Click(dlg, IDCANCEL);
-        });
-        EXPECT_EQ(FilesWritten(), 0u);
-    }
+    *os << c.name;
 }
+
+const RefusedEntry kRefusedEntries[] = {
+    {"allEmpty", -1, "", false, u"Please select the source file!", IDC_EDIT_SOURCE},
+    {"noSource", -1, "1", true, u"Please select the source file!", IDC_EDIT_SOURCE},
+    {"sizeEmpty", 5 * kMiB, "", true, u"Invalid file size!", IDC_EDIT_CHIP_SIZE},
+    {"sizeZero", 5 * kMiB, "0", false, u"Invalid file size!", IDC_EDIT_CHIP_SIZE},
+    {"sizeBeyond32Bits", 5 * kMiB, "4294967296", true, u"Invalid file size!", IDC_EDIT_CHIP_SIZE},
+    {"sizeBeyondSigned32Bits", 5 * kMiB, "2147483648", true, u"Invalid file size!", IDC_EDIT_CHIP_SIZE},
+    {"noFolder", 5 * kMiB, "1", false, u"Please select folder for destination file(s)!", IDC_EDIT_FOLDER},
+    {"negativeSize", 500 * kMiB, "-3", true,
+     u"The source file is less than cmnt size!\\bYou needn't comminute it at all.", 0},
+    {"smallerThanAChip", 2 * kMiB - 1, "2", true,
+     u"The source file is less than cmnt size!\\bYou needn't comminute it at all.", 0},
+    {"emptySource", 0, "1", true, u"The source file is less than cmnt size!\\bYou needn't comminute it at all.", 0},
+    {"chips101", 100 * kMiB + 1, "1", true, u"The destination files are too many(>100)!", 0},
+    {"fourGiBInChipsOf1", 4096 * kMiB, "1", true, u"The destination files are too many(>100)!", 0},
+};
+
+class ComminuteRefusal : public ComminuteDlgTest, public ::testing::WithParamInterface<RefusedEntry> {};
+
+TEST_P(ComminuteRefusal, IsReportedInOrderAndNothingStarts)
+{
+    const RefusedEntry& c = GetParam();
+    m_boxes.Clear();
+    CComminuteDlg dlg;
+    RunModal(dlg, [&] {
+        if (c.nSource >= 0) PickSource(dlg, uint64_t(c.nSource));
+        if (c.bFolder) PickFolder(dlg);
+        if (c.pszSize[0] == '-') {
+            QApplication::clipboard()->setText(QString::fromLatin1(c.pszSize));
+            QWidget* pEdit = Control(dlg, IDC_EDIT_CHIP_SIZE);
+            pEdit->setFocus();
+            QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+            QApplication::sendEvent(pEdit, &paste);
+            ASSERT_EQ(TextOf(dlg, IDC_EDIT_CHIP_SIZE), Cs(c.pszSize));
+        } else {
+            Type(dlg, IDC_EDIT_CHIP_SIZE, QString::fromLatin1(c.pszSize));
+        }
+        // A count shown by an earlier run stays as it was.
+        dlg.SetDlgItemText(IDC_EDIT_CHIP_COUNT, u"7");
+        Control(dlg, IDCANCEL)->setFocus();
+        Click(dlg, IDOK);
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        EXPECT_EQ(m_boxes.Boxes()[0].strText, CString(c.pszMessage));
+        EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONEXCLAMATION);
+        EXPECT_EQ(m_boxes.Boxes()[0].nButtons, MB_OK);
+        EXPECT_EQ(FocusedID(dlg), c.nFocus ? c.nFocus : IDCANCEL);
+        for (int nID : {IDOK, IDC_EDIT_CHIP_SIZE, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE})
+            EXPECT_TRUE(IsEnabled(dlg, nID)) << nID;
+        EXPECT_EQ(TextOf(dlg, IDC_EDIT_CHIP_COUNT), CString(u"7"));
+        EXPECT_NE(g_nComminuteState.load(), TS_RUNNING);
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(FilesWritten(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ComminuteRefusal, ::testing::ValuesIn(kRefusedEntries),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The limits that pass: a source of exactly one chip, and of exactly 100 chips.
 TEST_F(ComminuteDlgTest, OneAndAHundredChipsRunAndShowTheirCount)
@@ -199,5 +209,53 @@ TEST_F(ComminuteDlgTest, CancelledPickersLeaveTheFieldsAndAnotherPickReplacesThe
     });
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
+
+// A source that is not a regular file is refused before anything opens it: a FIFO would block the
+// window in its open, a folder would reach the worker and cut an older chip 1 of that name.
+struct SpecialSource {
+    const char* name;
+    const char* pszMake;  // shell command run in the temporary folder; makes "film.avi"
+};
+
+void PrintTo(const SpecialSource& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ComminuteSpecialSource : public ComminuteDlgTest, public ::testing::WithParamInterface<SpecialSource> {};
+
+TEST_P(ComminuteSpecialSource, IsRefusedAndNothingIsTouched)
+{
+    ASSERT_EQ(Shell("cd " + m_dir.path() + " && " + GetParam().pszMake), 0);
+    // An older set's chip 1 must come through untouched.
+    WriteFile(m_dir.file("out/film.avi.D01"), {1, 2, 3});
+    CComminuteDlg dlg;
+    RunModal(dlg, [&] {
+        m_pickers.QueuePath(m_dir.cfile("film.avi"));
+        Click(dlg, IDC_BROWSE_SOURCE);
+        PickFolder(dlg);
+        Type(dlg, IDC_EDIT_CHIP_SIZE, QStringLiteral("1"));
+        Control(dlg, IDCANCEL)->setFocus();
+        Click(dlg, IDOK);
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        EXPECT_EQ(m_boxes.Boxes()[0].strText,
+                  u"This is a folder or a device, not a regular file:\n" + m_dir.cfile("film.avi"));
+        EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONEXCLAMATION);
+        EXPECT_EQ(FocusedID(dlg), IDC_EDIT_SOURCE);
+        for (int nID : {IDOK, IDC_EDIT_CHIP_SIZE, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE}) EXPECT_TRUE(IsEnabled(dlg, nID));
+        EXPECT_TRUE(TextOf(dlg, IDC_EDIT_CHIP_COUNT).IsEmpty());
+        EXPECT_NE(g_nComminuteState.load(), TS_RUNNING);
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(FilesWritten(), 1u);
+    EXPECT_EQ(ReadFile(m_dir.file("out/film.avi.D01")), (std::vector<unsigned char>{1, 2, 3}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ComminuteSpecialSource,
+                         ::testing::Values(SpecialSource{"fifo", "mkfifo film.avi"},
+                                           SpecialSource{"folder", "mkdir film.avi && head -c 3000000 /dev/zero > film.avi/x"},
+                                           SpecialSource{"linkToADevice", "ln -s /dev/zero film.avi"},
+                                           SpecialSource{"linkToAFifo", "mkfifo f && ln -s f film.avi"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

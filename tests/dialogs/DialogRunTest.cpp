@@ -6,6 +6,7 @@
 
 #include "chips/ComminuteWorker.h"
 #include "chips/MergeWorker.h"
+#include "chips/WorkerInputs.h"
 #include "dialogs/CComminuteDlg.h"
 #include "dialogs/CMergeDlg.h"
 #include "framework/core/CWinThread.h"
@@ -37,9 +38,31 @@ struct DialogKind {
     const char16_t* pszQuestion;
     const char16_t* pszFinished;
     const char16_t* pszCanceled;
+    const char* pszPartial;  // where a cancelled run keeps its incomplete output; null: nowhere
     const char16_t* pszFailedPrefix;
-    std::string strBlockedOutput;  // the output file that a folder of its name makes fail
+    std::string strBlocked;  // an output file that a folder of its name makes fail
     std::function<bool(const TempDir& dir)> complete;  // whether the output is all there
+    BOOL (*pfnStart)(HWND);
+    BOOL (*pfnIsAlive)();
+    // Inputs for a run of the worker outside any dialog that ends without touching a file.
+    std::function<void(const TempDir& dir)> setHarmlessInputs;
+};
+
+// A failing case names its dialog.
+void PrintTo(const DialogKind* pKind, std::ostream* os)
+{
+    *os << pKind->name;
+}
+
+const char16_t kStillAlive[] = u"The last copying has not stopped yet! Please wait a moment and try again.";
+
+// Holds every thread started meanwhile before its procedure, as a worker stuck in a slow open;
+// lets them go at the latest when the test ends.
+class CHeldWorkers {
+public:
+    CHeldWorkers() { AfxHoldThreadStarts(TRUE); }
+    ~CHeldWorkers() { Release(); }
+    void Release() { AfxHoldThreadStarts(FALSE); }
 };
 
 void MakeSparse(const std::string& path, uint64_t nSize)
@@ -65,11 +88,18 @@ const DialogKind kSplit = {
     u"Are you sure to cancel this File Comminuting?",
     u"The File Comminuting is Finished!",
     u"The File Comminuting is canceled!",
+    nullptr,
     u"The File Comminuting has failed:\n",
     "out/big.bin.D02",
     [](const TempDir& dir) {
         return ReadFile(dir.file("out/big.bin.DQK")) == std::vector<unsigned char>{kChips, 0, 0, 0} &&
                FileSize(dir.file("out/big.bin.D64")) == kChipSize;
+    },
+    StartComminuteWorker,
+    IsComminuteWorkerAlive,
+    [](const TempDir& dir) {
+        ASSERT_EQ(SetComminuteInputs(dir.cfile("no such source"), dir.cfile("out"), PlanSplit(2 * kMiB, 1)),
+                  InputsFit::ok);
     },
 };
 
@@ -94,9 +124,15 @@ const DialogKind kMerge = {
     u"Are you sure to cancel this File Merging?",
     u"The File Merging is Finished!",
     u"The File Merging is canceled!",
+    "out/big.bin.part",
     u"The File Merging has failed:\n",
     "out/big.bin",
     [](const TempDir& dir) { return FileSize(dir.file("out/big.bin")) == kChips * kChipSize; },
+    StartMergeWorker,
+    IsMergeWorkerAlive,
+    [](const TempDir& dir) {
+        ASSERT_EQ(SetMergeInputs(dir.cfile("no such folder/x"), dir.cfile("no such chips"), 2), InputsFit::ok);
+    },
 };
 
 class DialogRun : public ::testing::TestWithParam<const DialogKind*> {
@@ -117,6 +153,13 @@ protected:
         EXPECT_NE(Kind().pState->load(), TS_RUNNING);
         EXPECT_EQ(Entries(dlg), entries);
     }
+    // Ready as above, while a worker outside the dialog holds the state word.
+    void ExpectReadyButForTheState(CDialog& dlg, const std::vector<CString>& entries)
+    {
+        for (int nID : Kind().runDisabled) EXPECT_TRUE(IsEnabled(dlg, nID)) << nID;
+        EXPECT_TRUE(BarIsBlank(Bar(dlg)));
+        EXPECT_EQ(Entries(dlg), entries);
+    }
     std::vector<CString> Entries(const CDialog& dlg)
     {
         std::vector<CString> v;
@@ -125,12 +168,19 @@ protected:
             if (dlg.GetDlgItem(nID)) v.push_back(TextOf(dlg, nID));
         return v;
     }
+    // The box of a cancelled run, which names the incomplete output a merge keeps.
+    CString Canceled(const TempDir& dir) const
+    {
+        CString strText = Kind().pszCanceled;
+        if (Kind().pszPartial) strText += u"\nWhat was merged so far is kept in:\n" + dir.cfile(Kind().pszPartial);
+        return strText;
+    }
     // Pumps until a box with this text has been shown.
-    bool WaitForBox(const char16_t* pszText)
+    bool WaitForBox(const CString& strText)
     {
         return PumpUntil([&] {
             for (const CRecordedBox& b : m_boxes.Boxes())
-                if (b.strText == pszText) return true;
+                if (b.strText == strText) return true;
             return false;
         });
     }
@@ -184,15 +234,18 @@ TEST_P(DialogRun, CancelAnsweredYesStopsTheRunAndTheDialogIsReadyAgain)
             std::vector<CString> entries = Entries(*dlg);
             Click(*dlg, IDOK);
             way.ask(*dlg);
-            ASSERT_TRUE(WaitForBox(Kind().pszCanceled));
+            ASSERT_TRUE(WaitForBox(Canceled(dir)));
             EXPECT_FALSE(Kind().complete(dir));
+            if (Kind().pszPartial) {
+                EXPECT_TRUE(FileExists(dir.file(Kind().pszPartial)));
+            }
             ExpectReady(*dlg, entries);
             // Ready at once for the same run, which now goes to its end.
             Click(*dlg, IDOK);
             EXPECT_TRUE(WaitForBox(Kind().pszFinished));
         });
         EXPECT_EQ(nResult, IDOK);
-        ASSERT_EQ(Texts(m_boxes), (std::vector<CString>{Kind().pszQuestion, Kind().pszCanceled, Kind().pszFinished}));
+        ASSERT_EQ(Texts(m_boxes), (std::vector<CString>{Kind().pszQuestion, Canceled(dir), Kind().pszFinished}));
         EXPECT_EQ(m_boxes.Boxes()[1].nIcon, MB_ICONERROR);
         EXPECT_TRUE(Kind().complete(dir));
     }
@@ -245,8 +298,7 @@ TEST_P(DialogRun, FileErrorOfTheWorkerIsReportedWithTheFileAndTheReason)
     INT_PTR nResult = RunModal(*dlg, [&] {
         Kind().fill(m_dir, m_pickers, *dlg);
         std::vector<CString> entries = Entries(*dlg);
-        // A link to /dev/full would be replaced by a new file; a folder cannot be.
-        ASSERT_EQ(Shell("mkdir -p " + m_dir.file(Kind().strBlockedOutput) + "/kept"), 0);
+        ASSERT_EQ(Shell("mkdir " + m_dir.file(Kind().strBlocked)), 0);
         Click(*dlg, IDOK);
         ASSERT_TRUE(PumpUntil([&] { return !m_boxes.Boxes().empty(); }));
         ExpectReady(*dlg, entries);
@@ -257,8 +309,63 @@ TEST_P(DialogRun, FileErrorOfTheWorkerIsReportedWithTheFileAndTheReason)
     const CRecordedBox& box = m_boxes.Boxes()[0];
     EXPECT_EQ(box.nIcon, MB_ICONERROR);
     EXPECT_EQ(box.strText.Left(CString(Kind().pszFailedPrefix).GetLength()), CString(Kind().pszFailedPrefix));
-    EXPECT_GE(box.strText.Find(m_dir.cfile(Kind().strBlockedOutput)), 0) << box.strText.ToUtf8();
+    EXPECT_GE(box.strText.Find(m_dir.cfile(Kind().strBlocked)), 0) << box.strText.ToUtf8();
     EXPECT_GE(box.strText.Find(u"Is a directory"), 0) << box.strText.ToUtf8();
+
+}
+
+TEST_P(DialogRun, DialogStaysOpenWhileItsCancelledWorkerLives)
+{
+    auto dlg = Kind().make();
+    CHeldWorkers held;
+    m_boxes.QueueAnswer(IDYES);
+    INT_PTR nResult = RunModal(*dlg, [&] {
+        Kind().fill(m_dir, m_pickers, *dlg);
+        std::vector<CString> entries = Entries(*dlg);
+        Click(*dlg, IDOK);
+        Click(*dlg, IDCANCEL);
+        ASSERT_EQ(Kind().pState->load(), TS_CANCEL);
+        ASSERT_TRUE(Kind().pfnIsAlive());
+        // The worker has not seen the cancel yet: neither Close nor the close box ends the dialog.
+        Click(*dlg, IDCANCEL);
+        dlg->GetPeerWidget()->close();
+        EXPECT_TRUE(dlg->ContinueModal());
+        EXPECT_EQ(Texts(m_boxes), (std::vector<CString>{Kind().pszQuestion, kStillAlive, kStillAlive}));
+        for (int nID : Kind().runDisabled) EXPECT_FALSE(IsEnabled(*dlg, nID)) << nID;
+
+        held.Release();
+        ASSERT_TRUE(PumpUntil([&] { return m_boxes.Boxes().size() == 4; }));
+        EXPECT_EQ(m_boxes.Boxes()[3].strText.Left(CString(Kind().pszCanceled).GetLength()), CString(Kind().pszCanceled));
+        ExpectReady(*dlg, entries);
+        Click(*dlg, IDCANCEL);
+    });
+    EXPECT_EQ(nResult, IDCANCEL);
+    EXPECT_FALSE(Kind().pfnIsAlive());
+    EXPECT_FALSE(Kind().complete(m_dir));
+}
+
+TEST_P(DialogRun, NoRunStartsWhileAnEarlierWorkerOfItsKindLives)
+{
+    auto dlg = Kind().make();
+    CHeldWorkers held;
+    INT_PTR nResult = RunModal(*dlg, [&] {
+        Kind().fill(m_dir, m_pickers, *dlg);
+        std::vector<CString> entries = Entries(*dlg);
+        Kind().setHarmlessInputs(m_dir);
+        ASSERT_TRUE(Kind().pfnStart(nullptr));
+        Click(*dlg, IDOK);
+        ASSERT_EQ(Texts(m_boxes), std::vector<CString>{kStillAlive});
+        EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONEXCLAMATION);
+        ExpectReadyButForTheState(*dlg, entries);
+
+        held.Release();
+        ASSERT_TRUE(PumpUntil([&] { return !Kind().pfnIsAlive(); }));
+        Click(*dlg, IDOK);
+        EXPECT_TRUE(WaitForBox(Kind().pszFinished));
+    });
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_EQ(Texts(m_boxes), (std::vector<CString>{kStillAlive, Kind().pszFinished}));
+    EXPECT_TRUE(Kind().complete(m_dir));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDialogs, DialogRun, ::testing::Values(&kSplit, &kMerge),

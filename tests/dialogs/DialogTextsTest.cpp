@@ -25,6 +25,11 @@ struct TextsCase {
     const char16_t* pszMergeGreeting;
 };
 
+void PrintTo(const TextsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const TextsCase kCases[] = {
     {"none", nullptr, 0,
      {{0, u"File Comminute"}, {IDC_STATIC_SIZE_PROMPT, u"Files Size:"}, {IDC_STATIC_TOTAL_PROMPT, u"Files Total:"},

@@ -61,35 +61,45 @@ TEST_F(MergeDlgTest, StartsWithTheFocusOnMergeEmptyReadOnlyFieldsAndAnIdleBar)
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
-TEST_F(MergeDlgTest, ChosenFileShowsItsHeaderChipsCountAndTheOutputName)
+struct ChosenFile {
+    const char* name;
+    std::vector<unsigned char> header;
+    const char* pszChosen;
+    const char16_t* pszTotal;
+};
+
+void PrintTo(const ChosenFile& c, std::ostream* os)
 {
-    struct Case {
-        const char* name;
-        std::vector<unsigned char> header;
-        const char* pszChosen;
-        const char16_t* pszTotal;
-    };
-    const Case cases[] = {
-        {"header chip", {12, 0, 0, 0}, "chips/film.avi.DQK", u"12"},
-        {"a chip instead", {12, 0, 0, 0}, "chips/film.avi.D05", u"12"},
-        {"negative", {0xFD, 0xFF, 0xFF, 0xFF}, "chips/film.avi.DQK", u"-3"},
-        {"longer than four bytes", {3, 1, 0, 0, 9, 9}, "chips/film.avi.DQK", u"259"},
-        {"shorter than four bytes", {5}, "chips/film.avi.DQK", u"5"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        MakeSet({1000, 1000, 1000, 1000, 1000}, c.header);
-        CMergeDlg dlg;
-        RunModal(dlg, [&] {
-            Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile(c.pszChosen));
-            EXPECT_EQ(TextOf(dlg, IDC_EDIT_HEADER_CHIP), m_dir.cfile(c.pszChosen));
-            EXPECT_EQ(TextOf(dlg, IDC_EDIT_CHIP_TOTAL), CString(c.pszTotal));
-            EXPECT_EQ(TextOf(dlg, IDC_EDIT_FILE_NAME), CString(u"film.avi"));
-            Click(dlg, IDCANCEL);
-        });
-        EXPECT_TRUE(m_boxes.Boxes().empty());
-    }
+    *os << c.name;
 }
+
+const ChosenFile kChosenFiles[] = {
+    {"headerChip", {12, 0, 0, 0}, "chips/film.avi.DQK", u"12"},
+    {"aChipInstead", {12, 0, 0, 0}, "chips/film.avi.D05", u"12"},
+    {"negative", {0xFD, 0xFF, 0xFF, 0xFF}, "chips/film.avi.DQK", u"-3"},
+    {"longerThanFourBytes", {3, 1, 0, 0, 9, 9}, "chips/film.avi.DQK", u"259"},
+    {"shorterThanFourBytes", {5}, "chips/film.avi.DQK", u"5"},
+};
+
+class MergeChosenFile : public MergeDlgTest, public ::testing::WithParamInterface<ChosenFile> {};
+
+TEST_P(MergeChosenFile, ShowsItsHeaderChipsCountAndTheOutputName)
+{
+    const ChosenFile& c = GetParam();
+    MakeSet({1000, 1000, 1000, 1000, 1000}, c.header);
+    CMergeDlg dlg;
+    RunModal(dlg, [&] {
+        Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile(c.pszChosen));
+        EXPECT_EQ(TextOf(dlg, IDC_EDIT_HEADER_CHIP), m_dir.cfile(c.pszChosen));
+        EXPECT_EQ(TextOf(dlg, IDC_EDIT_CHIP_TOTAL), CString(c.pszTotal));
+        EXPECT_EQ(TextOf(dlg, IDC_EDIT_FILE_NAME), CString(u"film.avi"));
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, MergeChosenFile, ::testing::ValuesIn(kChosenFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MergeDlgTest, HeaderChipThatCannotBeFoundKeepsTheEarlierCount)
 {
@@ -110,72 +120,82 @@ TEST_F(MergeDlgTest, HeaderChipThatCannotBeFoundKeepsTheEarlierCount)
 }
 
 // Each refused Merge: its message and icon, the focus, whether the dialog ended, and no merge.
-TEST_F(MergeDlgTest, RefusedMergesAreReportedInOrderAndNothingStarts)
+struct RefusedMerge {
+    const char* name;
+    std::vector<uint64_t> chips;
+    std::vector<unsigned char> header;  // empty: no header chip chosen
+    bool bFolder;
+    const char* pszMessage;             // a %s stands for the chips folder
+    UINT nIcon;
+    int nFocus;                         // 0: the dialog has ended
+};
+
+void PrintTo(const RefusedMerge& c, std::ostream* os)
 {
-    struct Case {
-        const char* name;
-        std::vector<uint64_t> chips;
-        std::vector<unsigned char> header;  // empty: no header chip chosen
-        bool bFolder;
-        const char* pszMessage;             // a %s stands for the chips folder
-        UINT nIcon;
-        int nFocus;                         // 0: the dialog has ended
-    };
-    const Case cases[] = {
-        {"nothing chosen", {}, {}, false, "Please select the source file!", MB_ICONEXCLAMATION, IDC_EDIT_HEADER_CHIP},
-        {"no header chip", {}, {}, true, "Please select the source file!", MB_ICONEXCLAMATION, IDC_EDIT_HEADER_CHIP},
-        {"total of one", {1000}, {1, 0, 0, 0}, true, "The header chip file is bad!", MB_ICONEXCLAMATION, 0},
-        {"total of zero, no folder", {1000}, {0, 0, 0, 0}, false, "The header chip file is bad!", MB_ICONEXCLAMATION, 0},
-        {"no folder", {1000, 1000}, {2, 0, 0, 0}, false, "Please select folder for destination file(s)!",
-         MB_ICONEXCLAMATION, IDC_EDIT_FOLDER},
-        {"negative total", {1000, 1000}, {0xFD, 0xFF, 0xFF, 0xFF}, true, "The header chip file is bad!",
-         MB_ICONEXCLAMATION, 0},
-        {"total above a hundred", std::vector<uint64_t>(101, 300), {101, 0, 0, 0}, true, "The header chip file is bad!",
-         MB_ICONEXCLAMATION, 0},
-        {"header chip of three bytes", {1000, 1000}, {2, 0, 0}, true, "The header chip file is bad!",
-         MB_ICONEXCLAMATION, 0},
-        {"15 of 12", std::vector<uint64_t>(12, 1000), {15, 0, 0, 0}, true, "%s/film.avi.D13 was not found.",
-         MB_ICONSTOP, IDCANCEL},
-        {"middle chip missing", {1000, 0, 1000, 10}, {4, 0, 0, 0}, true, "%s/film.avi.D02 was not found.", MB_ICONSTOP,
-         IDCANCEL},
-        {"middle chip short", {1000, 999, 1000, 10}, {4, 0, 0, 0}, true,
-         "The chip file does not fit its set, its size is wrong:\n%s/film.avi.D02", MB_ICONEXCLAMATION, IDCANCEL},
-        {"last chip long", {1000, 1000, 1000, 1001}, {4, 0, 0, 0}, true,
-         "The chip file does not fit its set, its size is wrong:\n%s/film.avi.D04", MB_ICONEXCLAMATION, IDCANCEL},
-        {"last chip empty", {1000, 1000, 0}, {3, 0, 0, 0}, true,
-         "The chip file does not fit its set, its size is wrong:\n%s/film.avi.D03", MB_ICONEXCLAMATION, IDCANCEL},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_boxes.Clear();
-        MakeSet(c.chips, c.header.empty() ? std::vector<unsigned char>{2, 0, 0, 0} : c.header);
-        CMergeDlg dlg;
-        INT_PTR nResult = RunModal(dlg, [&] {
-            if (!c.header.empty()) Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile("chips/film.avi.DQK"));
-            if (c.bFolder) Pick(dlg, IDC_BROWSE_FOLDER, m_dir.cfile("out"));
-            Control(dlg, IDCANCEL)->setFocus();
-            Click(dlg, IDOK);
-            ASSERT_EQ(m_boxes.Boxes().size(), 1u);
-            std::string strMessage = c.pszMessage;
-            if (size_t at = strMessage.find("%s"); at != std::string::npos)
-                strMessage.replace(at, 2, m_dir.file("chips"));
-            EXPECT_EQ(m_boxes.Boxes()[0].strText, Cs(strMessage));
-            EXPECT_EQ(m_boxes.Boxes()[0].nIcon, c.nIcon);
-            EXPECT_NE(g_nMergeState.load(), TS_RUNNING);
-            if (c.nFocus == 0) {
-                EXPECT_FALSE(dlg.ContinueModal());
-                return;
-            }
-            EXPECT_EQ(FocusedID(dlg), c.nFocus);
-            for (int nID : {IDOK, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE}) EXPECT_TRUE(IsEnabled(dlg, nID)) << nID;
-            Click(dlg, IDCANCEL);
-        });
-        EXPECT_EQ(nResult, c.nFocus == 0 ? IDOK : IDCANCEL);
-        EXPECT_FALSE(OutputExists());
-        std::filesystem::remove_all(m_dir.file("chips"));
-        std::filesystem::create_directory(m_dir.file("chips"));
-    }
+    *os << c.name;
 }
+
+const RefusedMerge kRefusedMerges[] = {
+    {"nothingChosen", {}, {}, false, "Please select the source file!", MB_ICONEXCLAMATION, IDC_EDIT_HEADER_CHIP},
+    {"noHeaderChip", {}, {}, true, "Please select the source file!", MB_ICONEXCLAMATION, IDC_EDIT_HEADER_CHIP},
+    {"totalOfOne", {1000}, {1, 0, 0, 0}, true, "The header chip file is bad!", MB_ICONEXCLAMATION, 0},
+    {"totalOfZeroNoFolder", {1000}, {0, 0, 0, 0}, false, "The header chip file is bad!", MB_ICONEXCLAMATION, 0},
+    {"noFolder", {1000, 1000}, {2, 0, 0, 0}, false, "Please select folder for destination file(s)!",
+     MB_ICONEXCLAMATION, IDC_EDIT_FOLDER},
+    {"negativeTotal", {1000, 1000}, {0xFD, 0xFF, 0xFF, 0xFF}, true, "The header chip file is bad!",
+     MB_ICONEXCLAMATION, 0},
+    {"totalAboveAHundred", std::vector<uint64_t>(101, 300), {101, 0, 0, 0}, true, "The header chip file is bad!",
+     MB_ICONEXCLAMATION, 0},
+    {"headerChipOfThreeBytes", {1000, 1000}, {2, 0, 0}, true, "The header chip file is bad!",
+     MB_ICONEXCLAMATION, 0},
+    {"fifteenOfTwelve", std::vector<uint64_t>(12, 1000), {15, 0, 0, 0}, true, "%s/film.avi.D13 was not found.",
+     MB_ICONSTOP, IDCANCEL},
+    {"middleChipMissing", {1000, 0, 1000, 10}, {4, 0, 0, 0}, true, "%s/film.avi.D02 was not found.", MB_ICONSTOP,
+     IDCANCEL},
+    {"middleChipShort", {1000, 999, 1000, 10}, {4, 0, 0, 0}, true,
+     "The chip file does not fit its set, its size is wrong:\n%s/film.avi.D02", MB_ICONEXCLAMATION, IDCANCEL},
+    {"lastChipLong", {1000, 1000, 1000, 1001}, {4, 0, 0, 0}, true,
+     "The chip file does not fit its set, its size is wrong:\n%s/film.avi.D04", MB_ICONEXCLAMATION, IDCANCEL},
+    {"lastChipEmpty", {1000, 1000, 0}, {3, 0, 0, 0}, true,
+     "The chip file does not fit its set, its size is wrong:\n%s/film.avi.D03", MB_ICONEXCLAMATION, IDCANCEL},
+};
+
+class MergeRefusal : public MergeDlgTest, public ::testing::WithParamInterface<RefusedMerge> {};
+
+TEST_P(MergeRefusal, IsReportedInOrderAndNothingStarts)
+{
+    const RefusedMerge& c = GetParam();
+    m_boxes.Clear();
+    MakeSet(c.chips, c.header.empty() ? std::vector<unsigned char>{2, 0, 0, 0} : c.header);
+    CMergeDlg dlg;
+    INT_PTR nResult = RunModal(dlg, [&] {
+        if (!c.header.empty()) Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile("chips/film.avi.DQK"));
+        if (c.bFolder) Pick(dlg, IDC_BROWSE_FOLDER, m_dir.cfile("out"));
+        Control(dlg, IDCANCEL)->setFocus();
+        Click(dlg, IDOK);
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        std::string strMessage = c.pszMessage;
+        if (size_t at = strMessage.find("%s"); at != std::string::npos)
+            strMessage.replace(at, 2, m_dir.file("chips"));
+        EXPECT_EQ(m_boxes.Boxes()[0].strText, Cs(strMessage));
+        EXPECT_EQ(m_boxes.Boxes()[0].nIcon, c.nIcon);
+        EXPECT_NE(g_nMergeState.load(), TS_RUNNING);
+        if (c.nFocus == 0) {
+            EXPECT_FALSE(dlg.ContinueModal());
+            return;
+        }
+        EXPECT_EQ(FocusedID(dlg), c.nFocus);
+        for (int nID : {IDOK, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE}) EXPECT_TRUE(IsEnabled(dlg, nID)) << nID;
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(nResult, c.nFocus == 0 ? IDOK : IDCANCEL);
+    EXPECT_FALSE(OutputExists());
+    std::filesystem::remove_all(m_dir.file("chips"));
+    std::filesystem::create_directory(m_dir.file("chips"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Merges, MergeRefusal, ::testing::ValuesIn(kRefusedMerges),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MergeDlgTest, OutputPathThatDoesNotFitIsRefusedBeforeAnythingStarts)
 {
@@ -226,6 +246,85 @@ TEST_F(MergeDlgTest, MissingChipIsReportedBeforeAnythingIsWrittenAndTheSameMerge
         expected.insert(expected.end(), bytes.begin(), bytes.end());
     }
     EXPECT_TRUE(ReadFile(m_dir.file("out/film.avi")) == expected);
+}
+
+// A chosen file, or the header chip it leads to, that is not a regular file is refused when it is
+// chosen, without being opened (a FIFO would block the window in its open).
+struct SpecialChoice {
+    const char* name;
+    const char* pszMake;     // shell command run in the chips folder, beside a good set
+    const char* pszChosen;   // what is picked, in the chips folder
+    const char* pszRefused;  // the path the box names, in the chips folder
+};
+
+void PrintTo(const SpecialChoice& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MergeSpecialChoice : public MergeDlgTest, public ::testing::WithParamInterface<SpecialChoice> {};
+
+TEST_P(MergeSpecialChoice, IsRefusedAndTheFieldsKeepTheirTexts)
+{
+    const SpecialChoice& c = GetParam();
+    MakeSet({1000, 1000, 10}, {3, 0, 0, 0});
+    ASSERT_EQ(Shell("cd " + m_dir.file("chips") + " && " + c.pszMake), 0);
+    CMergeDlg dlg;
+    RunModal(dlg, [&] {
+        Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile(std::string("chips/") + c.pszChosen));
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        EXPECT_EQ(m_boxes.Boxes()[0].strText, u"This is a folder or a device, not a regular file:\n" +
+                                                  m_dir.cfile(std::string("chips/") + c.pszRefused));
+        EXPECT_TRUE(TextOf(dlg, IDC_EDIT_CHIP_TOTAL).IsEmpty());
+        EXPECT_TRUE(TextOf(dlg, IDC_EDIT_FILE_NAME).IsEmpty());
+        Click(dlg, IDCANCEL);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MergeSpecialChoice,
+    ::testing::Values(SpecialChoice{"chosenFifo", "mkfifo pipe.DQK", "pipe.DQK", "pipe.DQK"},
+                      SpecialChoice{"chosenFolder", "mkdir folder.DQK", "folder.DQK", "folder.DQK"},
+                      SpecialChoice{"headerChipOfAChosenChipIsAFifo", "rm film.avi.DQK && mkfifo film.avi.DQK",
+                                    "film.avi.D02", "film.avi.DQK"},
+                      SpecialChoice{"chosenLinkToADevice", "ln -s /dev/zero zero.DQK", "zero.DQK", "zero.DQK"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MergeDlgTest, ChipThatIsAFifoIsRefusedBeforeAnythingIsWritten)
+{
+    MakeSet({1000, 1000, 10}, {3, 0, 0, 0});
+    CMergeDlg dlg;
+    RunModal(dlg, [&] {
+        Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile("chips/film.avi.DQK"));
+        Pick(dlg, IDC_BROWSE_FOLDER, m_dir.cfile("out"));
+        ASSERT_EQ(Shell("cd " + m_dir.file("chips") + " && rm film.avi.D02 && mkfifo film.avi.D02"), 0);
+        Click(dlg, IDOK);
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        EXPECT_EQ(m_boxes.Boxes()[0].strText,
+                  u"This is a folder or a device, not a regular file:\n" + m_dir.cfile("chips/film.avi.D02"));
+        EXPECT_NE(g_nMergeState.load(), TS_RUNNING);
+        for (int nID : {IDOK, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE}) EXPECT_TRUE(IsEnabled(dlg, nID)) << nID;
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_FALSE(OutputExists());
+}
+
+// The total shown is the header chip's when it was chosen; a header chip rewritten since then
+// (another split into the same folder) no longer vouches for the chips, and nothing is merged.
+TEST_F(MergeDlgTest, HeaderChipChangedSinceItWasChosenIsBad)
+{
+    MakeSet({1000, 1000, 1000, 10}, {4, 0, 0, 0});
+    CMergeDlg dlg;
+    INT_PTR nResult = RunModal(dlg, [&] {
+        Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile("chips/film.avi.DQK"));
+        Pick(dlg, IDC_BROWSE_FOLDER, m_dir.cfile("out"));
+        ASSERT_EQ(TextOf(dlg, IDC_EDIT_CHIP_TOTAL), CString(u"4"));
+        WriteFile(m_dir.file("chips/film.avi.DQK"), {3, 0, 0, 0});
+        Click(dlg, IDOK);
+        EXPECT_EQ(Texts(m_boxes), std::vector<CString>{u"The header chip file is bad!"});
+    });
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_FALSE(OutputExists());
 }
 
 }  // namespace

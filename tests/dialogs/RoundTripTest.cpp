@@ -21,6 +21,11 @@ struct Language {
     const char16_t* pszMergeCaption;
 };
 
+void PrintTo(const Language& language, std::ostream* os)
+{
+    *os << language.name;
+}
+
 const Language kLanguages[] = {
     {"none", nullptr, 0, u"File Comminute", u"File Merge"},
     {"ENG", u"ENG", 0, u"Split File", u"Merge Files"},
