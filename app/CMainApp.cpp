@@ -88,7 +88,8 @@ BOOL CMainApp::InitInstance()
 BOOL CMainApp::LoadLanguageFile(const CString& strPath)
 {
     m_langReader.SetFilePath(strPath);
-    return m_langReader.Load();
+    // A file that gives no section of the catalogue would blank the caption and every menu item.
+    return m_langReader.LoadWithAnyOf(g_langSections, LANG_SECTION_COUNT);
 }
 
 CIniReader* CMainApp::GetLanguageTexts()

@@ -15,7 +15,8 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL InitInstance() override;
 
-    // Makes m_langReader read the language file at strPath; FALSE when it cannot be read.
+    // Makes m_langReader read the language file at strPath; FALSE, with the texts held left as
+    // they were, when it cannot be read or gives none of the catalogue's sections.
     BOOL LoadLanguageFile(const CString& strPath);
     // Replaces the entries of the main window's menu bar with the language file's menu.
     void RebuildMenu();

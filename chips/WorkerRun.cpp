@@ -1,6 +1,7 @@
 #include "chips/WorkerRun.h"
 
 #include "chips/TransferResults.h"
+#include "framework/core/FileCopy.h"
 
 namespace {
 // Run numbers wrap, but never to 0, which means "no run handed over".
@@ -112,23 +113,24 @@ void CWorkerRun::PostProgress()
 
 CopyEnd CopyBlocks(CWorkerRun& run, CFile& fileFrom, CFile& fileTo, ULONGLONG nMaxBlocks, ULONGLONG& nBytes)
 {
-    BYTE* pBuffer = run.GetBuffer();
+    static_assert(FILECOPY_BLOCK == BLOCK_SIZE, "the kernel copy's slices are whole blocks of the chip set");
+    if (!run.IsRunning()) return CopyEnd::stopped;
+    const ULONGLONG nMaxBytes = nMaxBlocks >= COPY_TO_END / BLOCK_SIZE ? COPY_TO_END : nMaxBlocks * BLOCK_SIZE;
+    const ULONGLONG nStart = nBytes;
+    BOOL bStopped = FALSE;
+    // A slice is whole blocks but where the source ended, so the bar gets one message per block
+    // as before; the state is tested after every slice.
+    auto onSlice = [&](UINT nSlice) {
+        nBytes += nSlice;
+        for (UINT n = (nSlice + BLOCK_SIZE - 1) / BLOCK_SIZE; n > 0; --n) run.PostProgress();
+        bStopped = !run.IsRunning();
+        return !bStopped;
+    };
     CFileException e;
-    for (ULONGLONG j = 0; j < nMaxBlocks; ++j) {
-        if (!run.IsRunning()) return CopyEnd::stopped;
-        const UINT nRead = fileFrom.Read(pBuffer, BLOCK_SIZE, &e);
-        if (nRead == CFile::readFailed) {
-            run.Fail(e);
-            return CopyEnd::failed;
-        }
-        if (nRead == 0) return CopyEnd::endOfFile;
-        if (!fileTo.Write(pBuffer, nRead, &e)) {
-            run.Fail(e);
-            return CopyEnd::failed;
-        }
-        nBytes += nRead;
-        run.PostProgress();
-        if (nRead < BLOCK_SIZE) return CopyEnd::endOfFile;
+    if (!CopyFileData(fileFrom, fileTo, nMaxBytes, run.GetBuffer(), onSlice, &e)) {
+        run.Fail(e);
+        return CopyEnd::failed;
     }
-    return CopyEnd::blockLimit;
+    if (nBytes - nStart == nMaxBytes) return CopyEnd::blockLimit;
+    return bStopped ? CopyEnd::stopped : CopyEnd::endOfFile;
 }

@@ -90,15 +90,16 @@ private:
 
 // How a CopyBlocks call ended.
 enum class CopyEnd {
-    endOfFile,   // a read returned fewer than BLOCK_SIZE bytes: fileFrom has no more
+    endOfFile,   // fileFrom has no more
     blockLimit,  // nMaxBlocks blocks were copied
-    stopped,     // the state word left TS_RUNNING before a block
-    failed,      // a read or a write failed; the failure note says which and why
+    stopped,     // the state word left TS_RUNNING before the first slice or after one
+    failed,      // a read, a write or the kernel's copy failed; the failure note says which and why
 };
 constexpr ULONGLONG COPY_TO_END = ~ULONGLONG(0);
 
 // The copy loop of both workers: copies up to nMaxBlocks blocks from fileFrom to fileTo at their
-// current positions, testing the state before each block and posting one progress message after
-// each block written; a read of 0 bytes writes and posts nothing. nBytes grows by the bytes
-// copied.
+// current positions, in the kernel where it takes the pair, else through the run's buffer. The
+// state is tested before the first slice and after each (a slice of the kernel's is up to 64
+// blocks, one of the buffer's is one block); after each slice one progress message is posted per
+// block it covered, the short last block of a file included. nBytes grows by the bytes copied.
 CopyEnd CopyBlocks(CWorkerRun& run, CFile& fileFrom, CFile& fileTo, ULONGLONG nMaxBlocks, ULONGLONG& nBytes);

@@ -29,6 +29,30 @@ BOOL CIniReader::Load()
     return TRUE;
 }
 
+BOOL CIniReader::LoadWithAnyOf(const LPCWSTR* ppszSections, int nSections)
+{
+    // Read apart first, so that a file refused below adds nothing to what is held.
+    CIniReader file;
+    file.m_strFilePath = m_strFilePath;
+    if (!file.Load()) {
+        if (!file.m_strError.IsEmpty()) m_strError = file.m_strError;
+        return FALSE;
+    }
+    BOOL bKnown = FALSE;
+    for (int i = 0; i < nSections && !bKnown; ++i) bKnown = file.FindSection(ppszSections[i]) >= 0;
+    if (!bKnown) {
+        m_strError.Format(u"No known section in file: \"%s\"!!", m_strFilePath);
+        return FALSE;
+    }
+
+    // In the file's order, so that new sections and keys land where Load would put them.
+    for (size_t i = 0; i < file.m_sections.size(); ++i) {
+        const CIniSection& section = file.m_sections[i];
+        for (size_t j = 0; j < section.m_keys.size(); ++j) SetValue(file.m_sectionNames[i], section.m_keys[j], section.m_values[j]);
+    }
+    return TRUE;
+}
+
 void CIniReader::ParseLine(CString strLine, CString& strSection)
 {
     // Only a piece that holds the whole CR LF loses it; a bare LF stays part of the line.
@@ -73,6 +97,7 @@ void CIniReader::SetValue(const CString& strSection, const CString& strKey, cons
         m_sectionNames.push_back(strSection);
         m_sections.emplace_back();
         nSection = int(m_sections.size()) - 1;
+        m_sectionIndex.emplace(strSection.Str(), nSection);
     }
     CIniSection& section = m_sections[size_t(nSection)];
     int nKey = section.FindKey(strKey);
@@ -82,9 +107,8 @@ void CIniReader::SetValue(const CString& strSection, const CString& strKey, cons
 
 int CIniReader::FindSection(const CString& strName) const
 {
-    for (size_t i = 0; i < m_sectionNames.size(); ++i)
-        if (m_sectionNames[i] == strName) return int(i);
-    return -1;
+    auto it = m_sectionIndex.find(strName.Str());
+    return it == m_sectionIndex.end() ? -1 : it->second;
 }
 
 int CIniReader::FindKey(int nSection, const CString& strKey) const

@@ -6,6 +6,8 @@
 
 #include "framework/core/CString.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class CIniReader {
@@ -19,6 +21,10 @@ public:
     // FALSE when the path names nothing, or names something that cannot be opened (m_strError
     // then says so); TRUE otherwise, also when a read error ends the file early.
     BOOL Load();
+    // Load, for a file that must give an entry to at least one of the nSections sections named:
+    // a file that gives none (bytes of another kind, text in another encoding, an empty file) is
+    // not taken: FALSE, nothing held changes, and m_strError says so.
+    BOOL LoadWithAnyOf(const LPCWSTR* ppszSections, int nSections);
 
     // The value of the key in the section, or the empty string (and m_strError) when either is
     // not held.
@@ -44,6 +50,7 @@ private:
 
     std::vector<CIniSection> m_sections;
     std::vector<CString> m_sectionNames;  // m_sectionNames[i] names m_sections[i]
+    std::unordered_map<std::u16string, int> m_sectionIndex;  // name to its index, for linear loads
     CString m_strFilePath;
     CString m_strError;
 };

@@ -2,14 +2,15 @@
 
 int CIniSection::FindKey(const CString& strKey) const
 {
-    for (size_t j = 0; j < m_keys.size(); ++j)
-        if (m_keys[j] == strKey) return int(j);
-    return -1;
+    auto it = m_keyIndex.find(strKey.Str());
+    return it == m_keyIndex.end() ? -1 : it->second;
 }
 
 int CIniSection::AddKey(const CString& strKey)
 {
     m_values.emplace_back();
     m_keys.push_back(strKey);
-    return int(m_keys.size()) - 1;
+    int nKey = int(m_keys.size()) - 1;
+    m_keyIndex.emplace(strKey.Str(), nKey);
+    return nKey;
 }

@@ -3,6 +3,8 @@
 
 #include "framework/core/CString.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class CIniSection {
@@ -14,4 +16,8 @@ public:
 
     std::vector<CString> m_values;  // m_values[j] is the value of m_keys[j]
     std::vector<CString> m_keys;
+
+private:
+    // Key to its index in m_keys, so that a file of many keys loads in linear time.
+    std::unordered_map<std::u16string, int> m_keyIndex;
 };

@@ -11,6 +11,11 @@ const LANGENTRY g_langTable[LANG_COUNT] = {
     {u"JAP", ID_LANG_JAP, u"1003"},
 };
 
+const LPCWSTR g_langSections[LANG_SECTION_COUNT] = {
+    u"Application", u"File Menu", u"Setting Menu", u"Lang Menu", u"Help Menu",
+    u"Doc Comminute Dialog", u"Doc Merge Dialog", u"General Message", u"About Dialog",
+};
+
 namespace {
 // The code comes from the user's settings, which anyone can edit: it must not lead elsewhere.
 BOOL IsPlainCode(const CString& strCode)

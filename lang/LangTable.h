@@ -19,6 +19,11 @@ constexpr int LANG_NONE = 99;
 // Rows in the order ENG, CHS, CHT, JAP; a row's position is its language index.
 extern const LANGENTRY g_langTable[LANG_COUNT];
 
+constexpr int LANG_SECTION_COUNT = 9;
+// The sections of a language file that the windows look up. A file that gives none of them is
+// not a language file, however it reads.
+extern const LPCWSTR g_langSections[LANG_SECTION_COUNT];
+
 // Builds the path of a code's language file: the executable's folder (up to and including the
 // last "/"), "Lang/", the code, ".lang". A code that is not a plain name (empty, or holding "/",
 // "\\" or "..") builds no path: FALSE and an empty strPath, which Load then finds missing.

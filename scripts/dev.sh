@@ -16,7 +16,9 @@ packages=(
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth dbus-x11 at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
   strace util-linux coreutils procps
+  xfsprogs btrfs-progs
   libssl-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
@@ -30,7 +32,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-jobs=$(nproc)
+# TARVEX_JOBS lowers the parallelism on a shared machine.
+jobs=${TARVEX_JOBS:-$(nproc)}
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
 
@@ -44,7 +47,22 @@ case "$mode" in
       for preset in asan tsan; do
         cmake --preset "$preset" >/dev/null
         cmake --build --preset "$preset" -j "$jobs"
-        ctest --preset "$preset" -j "$jobs" -LE no-sanitizer "$@"
+      done
+      ctest --preset asan -j "$jobs" "$@"
+      # The engine's tests (label "engine") with no suppression file at all, so that no race on
+      # our own memory can hide behind a third-party frame; the rest with tests/tsan.supp.
+      ctest --preset tsan-engine -j "$jobs" "$@"
+      ctest --preset tsan -j "$jobs" "$@"
+      # Each fuzz target for a short while from its committed seeds; what it finds new goes to a
+      # scratch corpus in build-fuzz/, a crashing input to build-fuzz/artifacts/.
+      cmake --preset fuzz >/dev/null
+      cmake --build --preset fuzz -j "$jobs"
+      mkdir -p build-fuzz/artifacts
+      for target in fuzz_ini_reader fuzz_chip_set; do
+        mkdir -p "build-fuzz/corpus/$target"
+        "./build-fuzz/bin/$target" -max_total_time="${TARVEX_FUZZ_SECONDS:-20}" -max_len=4096 -timeout=10 \
+          -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$target-" \
+          "build-fuzz/corpus/$target" "fuzz/corpus/$target"
       done
     fi
     ;;

@@ -110,6 +110,35 @@ TEST_F(LanguageMenu, AFileRemovedSinceStartUpIsReportedAndChangesNothing)
     EXPECT_EQ(LanguageChecks(), (std::vector<bool>{false, true, false, false}));
 }
 
+// A file that yields none of the catalogue's sections is reported as unreadable and changes
+// nothing, rather than blanking the caption and every menu item.
+TEST_F(LanguageMenu, AFileThatIsNotALanguageFileIsReportedAndChangesNothing)
+{
+    const char* const fixtures[] = {"random.lang", "utf8.lang", "empty.lang", "headers-only.lang"};
+    for (const char* pszFixture : fixtures) {
+        SCOPED_TRACE(pszFixture);
+        ResetApp();
+        InstallBuiltLangFiles();
+        StoreLanguage(u"CHT");
+        ASSERT_TRUE(Start());
+        auto menuBefore = ShownMenu();
+        std::u16string captionBefore = Caption();
+        std::filesystem::copy_file(SourceDir() + "/tests/lang/fixtures/" + pszFixture, LangFile("JAP"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        m_boxes.Clear();
+
+        Choose(ID_LANG_JAP);
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        EXPECT_EQ(m_boxes.Boxes()[0].strText, u"Failed to read lang file!");
+        EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONEXCLAMATION);
+        EXPECT_EQ(theApp.m_nLanguage, 2);
+        EXPECT_EQ(ShownMenu(), menuBefore);
+        EXPECT_EQ(Caption(), captionBefore);
+        EXPECT_EQ(StoredLanguage(), QStringLiteral("CHT"));
+        EXPECT_EQ(LanguageChecks(), (std::vector<bool>{false, false, true, false}));
+    }
+}
+
 TEST_F(LanguageMenu, ChoosingTheCurrentLanguageReadsItsFileAgain)
 {
     InstallBuiltLangFiles();

@@ -94,6 +94,30 @@ TEST_F(StartUp, WithoutALangFolderTheResourceTextsStayAndNothingIsSaid)
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
+// Files that are not language files, as committed fixtures of the language tests.
+const char* const kNotLanguageFiles[] = {"random.lang", "utf8.lang", "utf16be.lang", "empty.lang", "other-sections.lang"};
+
+// A start-up file that yields none of the catalogue's sections would blank the caption and every
+// menu item: it counts as no file, and the resource texts stay.
+TEST_F(StartUp, AFileThatIsNotALanguageFileKeepsTheResourceTexts)
+{
+    for (const char* pszFixture : kNotLanguageFiles) {
+        SCOPED_TRACE(pszFixture);
+        ResetApp();
+        InstallBuiltLangFiles();
+        std::filesystem::copy_file(SourceDir() + "/tests/lang/fixtures/" + pszFixture, LangFile("ENG"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(theApp.m_nLanguage, LANG_NONE);
+        EXPECT_EQ(Caption(), u"Tarvex for File");
+        EXPECT_EQ(BarTexts(), (std::vector<std::u16string>{u"&File", u"&Help"}));
+        EXPECT_EQ(Texts(BarPopup(0)->actions()),
+                  (std::vector<std::u16string>{u"File &Comminute", u"File &Merge", u"-", u"E&xit"}));
+        EXPECT_EQ(Texts(BarPopup(1)->actions()), (std::vector<std::u16string>{u"&About Tarvex for Doc"}));
+        EXPECT_TRUE(m_boxes.Boxes().empty());
+    }
+}
+
 TEST_F(StartUp, TheFrameHasIcon128AndPassesTheFocusToItsView)
 {
     InstallBuiltLangFiles();

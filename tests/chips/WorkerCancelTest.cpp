@@ -32,7 +32,10 @@ TEST_P(SplitCancelAt, KeepsWhatWasWrittenAndNoHeader)
 {
     const SplitCancel& c = GetParam();
     TempDir dir;
-    const std::string source = dir.file("film.avi");
+    // Block by block, as the buffer loop copies between two file systems: the source on a tmpfs.
+    CSmallTmpfs tmpfs(dir.file("in"), 8 * kMiB);
+    if (!tmpfs.IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::string source = dir.file("in/film.avi");
     fs::create_directories(dir.file("out"));
     WritePatternFile(source, kSourceSize, 5);
     const auto sourceBytes = ReadFile(source);
@@ -137,6 +140,12 @@ TEST_P(MergeCancelAt, KeepsEveryBlockWritten)
     const MergeCancel& c = GetParam();
     TempDir dir;
     MergeChips set(dir);
+    // Block by block, as the buffer loop copies between two file systems: the output on a tmpfs.
+    CSmallTmpfs tmpfs(dir.file("out"), 8 * kMiB);
+    if (!tmpfs.IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    set.output = dir.file("out/merged.avi");
+    WriteFile(set.output, set.older);
+    SetMergeInputs(set.output, set.base, 3);
 
     RunRecord run = RunWorker(kMergeWorker, c.nCancelAt);
     ExpectOrderlyEnd(kMergeWorker, run, TR_CANCELED);

@@ -140,6 +140,11 @@ TEST_P(WorkerFault, EndsInOrder)
         tmpfs.emplace(dir.file("out"));
         if (!tmpfs->IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
     }
+    // A failing read needs the buffer loop, which runs between two file systems: in/ on a tmpfs.
+    if (c.fault == Fault::inputReadError) {
+        tmpfs.emplace(dir.file("in"), 8 * kMiB);
+        if (!tmpfs->IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
     const bool bStrace = c.fault == Fault::inputReadError || c.fault == Fault::outputCloseFails ||
                          c.fault == Fault::outputFlushFails;
     if (bStrace && !StraceWorks()) GTEST_SKIP() << "strace cannot trace here";

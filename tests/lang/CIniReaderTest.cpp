@@ -142,6 +142,57 @@ TEST(CIniReaderLoad, SecondFileOverlaysTheFirst)
     EXPECT_EQ(reader.GetFilePath(), dir.cfile("three.lang"));
 }
 
+// Thousands of keys over hundreds of sections, each key name used in every section, some
+// twice, and names that differ only in case or a trailing space: every lookup answers the value
+// that came last and every index is the position of the name's first appearance, also in a copy
+// of the reader that grows on its own.
+TEST(CIniReaderLoad, ManyKeysKeepTheirFirstPositionsAndLastValues)
+{
+    TempDir dir;
+    const int nSections = 300, nKeys = 20;
+    std::u16string text(1, BOM);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int s = 0; s < nSections; ++s) {
+            CString line;
+            line.Format(u"[S%d]\r\n", s);
+            text += line.Str();
+            for (int k = 0; k < nKeys; ++k) {
+                line.Format(u"k%d=%d.%d.%d\r\nK%d=upper\r\nk%d =space\r\n", k, pass, s, k, k, k);
+                text += line.Str();
+            }
+        }
+    }
+    WriteFile(dir.file("many.lang"), Utf16Le(text));
+    CIniReader reader;
+    reader.SetFilePath(dir.cfile("many.lang"));
+    ASSERT_TRUE(reader.Load());
+    ASSERT_EQ(reader.GetSectionCount(), nSections);
+
+    CIniReader copy = reader;
+    copy.SetValue(u"S0", u"new", u"only in the copy");
+    copy.SetValue(u"new section", u"k0", u"only in the copy");
+    for (int s = 0; s < nSections; ++s) {
+        CString strSection;
+        strSection.Format(u"S%d", s);
+        ASSERT_EQ(reader.FindSection(strSection), s);
+        ASSERT_EQ(copy.FindSection(strSection), s);
+        for (int k = 0; k < nKeys; ++k) {
+            CString strKey, strExpected;
+            strKey.Format(u"k%d", k);
+            strExpected.Format(u"1.%d.%d", s, k);
+            ASSERT_EQ(reader.FindKey(s, strKey), 3 * k);
+            ASSERT_EQ(reader.GetValue(strSection, strKey), strExpected);
+            ASSERT_EQ(copy.GetValue(strSection, strKey), strExpected);
+            ASSERT_EQ(reader.GetValue(strSection, CString(u"K") + strKey.Mid(1)), CString(u"upper"));
+            ASSERT_EQ(reader.FindKey(s, strKey + u" "), 3 * k + 2);
+        }
+    }
+    EXPECT_EQ(reader.FindKey(0, u"new"), -1);
+    EXPECT_EQ(copy.FindKey(0, u"new"), 3 * nKeys);
+    EXPECT_EQ(reader.FindSection(u"new section"), -1);
+    EXPECT_EQ(copy.FindSection(u"new section"), nSections);
+}
+
 struct FailCase {
     const char* name;
     std::string path;

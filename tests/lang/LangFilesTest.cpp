@@ -60,6 +60,17 @@ TEST(LangFiles, CatalogueHas36Keys)
     EXPECT_EQ(Catalogue().size(), 36u);
 }
 
+// A file counts as a language file by these sections: one left out would refuse a real file that
+// only has that one, one too many would take a file the windows find nothing in.
+TEST(LangFiles, TheSectionsThatMakeALanguageFileAreTheCatalogues)
+{
+    std::set<std::string> catalogue, known;
+    for (const Pair& p : Catalogue()) catalogue.insert(p.first);
+    for (LPCWSTR psz : g_langSections) known.insert(CString(psz).ToUtf8());
+    EXPECT_EQ(known, catalogue);
+    EXPECT_EQ(known.size(), size_t(LANG_SECTION_COUNT));
+}
+
 TEST(LangFiles, EveryFileHoldsExactlyTheCatalogue)
 {
     const std::set<Pair> english = Keys(LoadShipped(g_langTable[0]));

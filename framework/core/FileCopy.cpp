@@ -1,0 +1,116 @@
+#include "framework/core/FileCopy.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+// The answers by which the kernel declines a pair it cannot copy (other file systems, devices,
+// an output opened for appending, an old kernel); the bytes then go through the buffer.
+bool IsRefusal(int nErrno)
+{
+    switch (nErrno) {
+    case EXDEV:
+    case EINVAL:
+    case ENOSYS:
+    case EOPNOTSUPP:
+    case EBADF: return true;
+    default: return false;
+    }
+}
+
+// copy_file_range does not say which side failed: running out of room or size is the target's,
+// anything else is put on the source.
+bool IsTargetError(int nErrno)
+{
+    switch (nErrno) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EROFS:
+    case ETXTBSY: return true;
+    default: return false;
+    }
+}
+
+void SetError(CFileException* pError, int nErrno, const CFile& file)
+{
+    if (pError) *pError = CFileException(CFileException::OsErrorToException(nErrno), nErrno, file.GetFilePath());
+}
+
+// Up to nWant bytes in the kernel. The count moved (possibly fewer, 0 at the end of the source or
+// when the kernel declines), or -1 with errno set for a real failure.
+ssize_t KernelCopy(int fdFrom, int fdTo, size_t nWant, bool& bRefused)
+{
+    size_t nMoved = 0;
+    while (nMoved < nWant) {
+        ssize_t n = ::copy_file_range(fdFrom, nullptr, fdTo, nullptr, nWant - nMoved, 0);
+        if (n > 0) {
+            nMoved += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && !IsRefusal(errno)) return nMoved > 0 ? ssize_t(nMoved) : -1;
+        // Declined, or 0: the end of the source or a file the kernel will not copy. The buffer
+        // loop tells which, for the rest of this copy.
+        bRefused = true;
+        break;
+    }
+    return ssize_t(nMoved);
+}
+
+}  // namespace
+
+BOOL CopyFileData(CFile& fileFrom, CFile& fileTo, ULONGLONG nCount, BYTE* pBuffer, const FILECOPYSLICEPROC& onSlice,
+                  CFileException* pError)
+{
+    bool bKernel = true;
+    ULONGLONG nLeft = nCount;
+    while (nLeft > 0) {
+        // A slice is whole blocks; the buffer loop's slice is one block, as the copy has always gone.
+        const UINT nWant = UINT(std::min<ULONGLONG>(nLeft, bKernel ? FILECOPY_SLICE : FILECOPY_BLOCK));
+        UINT nMoved = 0;
+        bool bEnd = false;
+        if (bKernel) {
+            bool bRefused = false;
+            ssize_t n = KernelCopy(fileFrom.m_hFile, fileTo.m_hFile, nWant, bRefused);
+            if (n < 0) {
+                const int nErrno = errno;
+                SetError(pError, nErrno, IsTargetError(nErrno) ? fileTo : fileFrom);
+                return FALSE;
+            }
+            nMoved = UINT(n);
+            if (bRefused) bKernel = false;
+            // Refused before a byte moved: the buffer loop starts with a slice of its own size.
+            if (bRefused && nMoved == 0) continue;
+            // A real failure after part of a slice: the whole blocks that arrived are told, then the failure.
+            if (!bRefused && nMoved < nWant) {
+                const int nErrno = errno;
+                if (nMoved >= FILECOPY_BLOCK) onSlice(nMoved - nMoved % FILECOPY_BLOCK);
+                SetError(pError, nErrno, IsTargetError(nErrno) ? fileTo : fileFrom);
+                return FALSE;
+            }
+        }
+        // The buffer loop: the pair the kernel refused, or the rest of a slice where it stopped.
+        while (!bKernel && nMoved < nWant) {
+            const UINT nAsk = std::min(FILECOPY_BLOCK, nWant - nMoved);
+            CFileException e;
+            const UINT nRead = fileFrom.Read(pBuffer, nAsk, &e);
+            if (nRead == CFile::readFailed || (nRead > 0 && !fileTo.Write(pBuffer, nRead, &e))) {
+                if (nMoved >= FILECOPY_BLOCK) onSlice(nMoved - nMoved % FILECOPY_BLOCK);
+                if (pError) *pError = e;
+                return FALSE;
+            }
+            nMoved += nRead;
+            if (nRead < nAsk) {
+                bEnd = true;
+                break;
+            }
+        }
+        nLeft -= nMoved;
+        if (nMoved > 0 && !onSlice(nMoved)) return TRUE;
+        if (bEnd) break;
+    }
+    return TRUE;
+}
