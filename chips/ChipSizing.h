@@ -39,7 +39,7 @@ UINT MergeProgressRange(ULONGLONG nFirstChipSize, ULONGLONG nLastChipSize, UINT 
 // front end shows the verdict's message otherwise and starts nothing.
 struct SPLITPLAN {
     ChipCountVerdict verdict;
-    ULONGLONG nSourceSize; // the size the plan was made for; the split fails if the source differs
+    ULONGLONG nSourceSize; // the size the plan was made for; the worker checks the source keeps it
     ULONGLONG nChipSize;   // bytes in every chip but the last
     UINT nChipTotal;       // chips in the set, 1 to MAX_CHIP_TOTAL
     UINT nBlocksPerChip;   // the worker's blocks per chip

@@ -10,9 +10,9 @@ InputsFit SetComminuteInputs(const CString& strSource, const CString& strFolder,
     if (!PathFitsBuffer(strFolder)) return InputsFit::folderTooLong;
     CopyToPathBuffer(g_szComminuteSource, strSource);
     CopyToPathBuffer(g_szComminuteFolder, strFolder);
+    g_nComminuteSourceSize = plan.nSourceSize;
     g_nChipTotal = plan.nChipTotal;
     g_nBlocksPerChip = plan.nBlocksPerChip;
-    g_nComminuteSourceSize = plan.nSourceSize;
     return InputsFit::ok;
 }
 

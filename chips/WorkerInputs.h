@@ -14,8 +14,8 @@ enum class InputsFit {
     chipBaseTooLong,
 };
 
-// The split's inputs: source path, destination folder, and the plan's chip total and blocks per
-// chip. Call only when no split worker is alive, since a worker reads them while it runs.
+// The split's inputs: source path, destination folder, and the plan's source size, chip total
+// and blocks per chip. Call only when no split worker is alive, since a worker reads them while it runs.
 InputsFit SetComminuteInputs(const CString& strSource, const CString& strFolder, const SPLITPLAN& plan);
 
 // The merge's inputs: the output path, the chip base and the chip total. Call only when no merge

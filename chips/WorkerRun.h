@@ -53,8 +53,10 @@ BOOL IsWorkerAlive(const WORKERKIND& kind);
 
 // The body of every thread procedure; pParam is the dialog's window handle. Takes over the run
 // that StartWorker began; a procedure started directly with AfxBeginThread begins a run of its
-// own and stores TS_RUNNING first. Runs the copy, stores TS_IDLE and posts the done message with
-// the code, unless the run is no longer the kind's latest. Returns 0, the thread's exit code.
+// own and stores TS_RUNNING first, or, while another worker of its kind lives, touches nothing and
+// only posts its done message with TR_IO_FAILED. Runs the copy, stores TS_IDLE and posts the done
+// message with the code, unless the run is no longer the kind's latest. Returns 0, the thread's
+// exit code.
 UINT RunWorkerThread(WORKERKIND& kind, LPVOID pParam);
 
 // One run of a worker, as its copy routine sees it.

@@ -12,6 +12,13 @@
 #include "framework/ui/CFileDialog.h"
 
 namespace {
+// After a merge that did not finish: where its incomplete output is, if it kept one.
+CString PartialOutputNote()
+{
+    const CString strPartial = GetMergePartialPath();
+    return strPartial.IsEmpty() ? CString() : LoadMessageText(IDP_PARTIAL_OUTPUT_KEPT, strPartial);
+}
+
 const CTransferDlg::TRANSFERKIND g_merge = {
     &g_nMergeState,
     StartMergeWorker,
@@ -22,7 +29,7 @@ const CTransferDlg::TRANSFERKIND g_merge = {
     IDP_MERGE_CANCELED,
     IDP_OPEN_CHIP_FAILED,
     IDP_MERGE_IO_FAILED,
-    nullptr,
+    PartialOutputNote,
 };
 }
 

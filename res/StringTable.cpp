@@ -47,6 +47,7 @@ const AFX_STRING_ENTRY g_strings[] = {
     {IDP_MERGE_IO_FAILED, u"The File Merging has failed:\n%s"},
     {IDP_NOT_REGULAR_FILE, u"This is a folder or a device, not a regular file:\n%s"},
     {IDP_CHIP_WRONG_SIZE, u"The chip file does not fit its set, its size is wrong:\n%s"},
+    {IDP_PARTIAL_OUTPUT_KEPT, u"What was merged so far is kept in:\n%s"},
     {IDP_WORKER_STILL_ALIVE, u"The last copying has not stopped yet! Please wait a moment and try again."},
 };
 

@@ -166,9 +166,8 @@ BOOL CFile::HoldReplaced(const std::string& path, CFileException* pError)
 
 BOOL CFile::CreateUnnamed(const std::string& path, CFileException* pError)
 {
-    // A name of its own, made with O_EXCL, so that no entry that exists is ever opened. (An
-    // O_TMPFILE file would leave nothing behind after a crash, but its descriptor keeps no path,
-    // which hides a failing close from the tools that test it.)
+    // A hidden name of its own, made with O_EXCL, so that no entry that exists is ever opened.
+    // Close renames this very entry, so the descriptor keeps naming the file it wrote.
     int fd;
     std::string strTemp;
     do {

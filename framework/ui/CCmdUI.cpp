@@ -2,8 +2,8 @@
 
 #include "framework/ui/CCmdTarget.h"
 #include "framework/ui/CMenu.h"
-#include "framework/ui/CWndPeer.h"
 #include "framework/ui/MenuImpl.h"
+#include "framework/ui/QtString.h"
 
 #include <QAction>
 
@@ -23,11 +23,6 @@ void CCmdUI::Enable(BOOL bOn)
 void CCmdUI::SetCheck(int nCheck)
 {
     if (m_pMenu) m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
-}
-
-void CCmdUI::SetText(LPCTSTR lpszText)
-{
-    if (QAction* pAction = ItemAction(*this)) pAction->setText(AfxToQString(lpszText));
 }
 
 void CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)

@@ -7,7 +7,6 @@
 #include "framework/ui/Cursor.h"
 #include "framework/ui/Icon.h"
 #include "framework/ui/InstanceHandle.h"
-#include "framework/ui/MenuResource.h"
 #include "framework/ui/WndClass.h"
 
 #include <QFrame>
@@ -89,8 +88,6 @@ protected:
 };
 
 }  // namespace
-
-IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_CREATE()

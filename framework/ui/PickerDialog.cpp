@@ -1,7 +1,7 @@
 #include "framework/ui/PickerDialog.h"
 
 #include "framework/ui/CWnd.h"
-#include "framework/ui/CWndPeer.h"
+#include "framework/ui/QtString.h"
 
 #include <QEventLoop>
 #include <QFileDialog>
@@ -39,11 +39,6 @@ BOOL RunFileDialog(const std::function<void(QFileDialog&)>& setup, QWidget* pOwn
 void AfxSetPickerHook(AFX_PICKER_HOOK hook)
 {
     g_hook = std::move(hook);
-}
-
-const AFX_PICKER_HOOK& AfxGetPickerHook()
-{
-    return g_hook;
 }
 
 BOOL AfxRunPicker(const AFX_PICKER_REQUEST& request, const std::function<void(QFileDialog&)>& setup,

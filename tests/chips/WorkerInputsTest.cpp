@@ -18,18 +18,18 @@ TEST(WorkerInputs, SplitInputsAreAllWrittenOrNoneIs)
     ASSERT_EQ(SetComminuteInputs(u"/src/film.avi", kLongest, plan), InputsFit::ok);
     EXPECT_EQ(PathFromBuffer(g_szComminuteSource), CString(u"/src/film.avi"));
     EXPECT_EQ(PathFromBuffer(g_szComminuteFolder), kLongest);
+    EXPECT_EQ(g_nComminuteSourceSize, 3 * 1048576ull);
     EXPECT_EQ(g_nChipTotal, 3u);
     EXPECT_EQ(g_nBlocksPerChip, 16u);
-    EXPECT_EQ(g_nComminuteSourceSize, 3 * 1048576ull);
 
     SPLITPLAN other = PlanSplit(10 * 1048576ull, 5);
     EXPECT_EQ(SetComminuteInputs(kTooLong, u"/out", other), InputsFit::sourceTooLong);
     EXPECT_EQ(SetComminuteInputs(u"/other", kTooLong, other), InputsFit::folderTooLong);
     EXPECT_EQ(PathFromBuffer(g_szComminuteSource), CString(u"/src/film.avi"));
     EXPECT_EQ(PathFromBuffer(g_szComminuteFolder), kLongest);
+    EXPECT_EQ(g_nComminuteSourceSize, 3 * 1048576ull);
     EXPECT_EQ(g_nChipTotal, 3u);
     EXPECT_EQ(g_nBlocksPerChip, 16u);
-    EXPECT_EQ(g_nComminuteSourceSize, 3 * 1048576ull);
 }
 
 TEST(WorkerInputs, MergeInputsAreAllWrittenOrNoneIs)

@@ -38,8 +38,9 @@ struct DialogKind {
     const char16_t* pszQuestion;
     const char16_t* pszFinished;
     const char16_t* pszCanceled;
+    const char* pszPartial;  // where a cancelled run keeps its incomplete output; null: nowhere
     const char16_t* pszFailedPrefix;
-    std::string strBlockedOutput;  // the output file that a folder of its name makes fail
+    std::string strBlocked;  // an output file that a folder of its name makes fail
     std::function<bool(const TempDir& dir)> complete;  // whether the output is all there
     BOOL (*pfnStart)(HWND);
     BOOL (*pfnIsAlive)();
@@ -87,6 +88,7 @@ const DialogKind kSplit = {
     u"Are you sure to cancel this File Comminuting?",
     u"The File Comminuting is Finished!",
     u"The File Comminuting is canceled!",
+    nullptr,
     u"The File Comminuting has failed:\n",
     "out/big.bin.D02",
     [](const TempDir& dir) {
@@ -122,6 +124,7 @@ const DialogKind kMerge = {
     u"Are you sure to cancel this File Merging?",
     u"The File Merging is Finished!",
     u"The File Merging is canceled!",
+    "out/big.bin.part",
     u"The File Merging has failed:\n",
     "out/big.bin",
     [](const TempDir& dir) { return FileSize(dir.file("out/big.bin")) == kChips * kChipSize; },
@@ -165,12 +168,19 @@ protected:
             if (dlg.GetDlgItem(nID)) v.push_back(TextOf(dlg, nID));
         return v;
     }
+    // The box of a cancelled run, which names the incomplete output a merge keeps.
+    CString Canceled(const TempDir& dir) const
+    {
+        CString strText = Kind().pszCanceled;
+        if (Kind().pszPartial) strText += u"\nWhat was merged so far is kept in:\n" + dir.cfile(Kind().pszPartial);
+        return strText;
+    }
     // Pumps until a box with this text has been shown.
-    bool WaitForBox(const char16_t* pszText)
+    bool WaitForBox(const CString& strText)
     {
         return PumpUntil([&] {
             for (const CRecordedBox& b : m_boxes.Boxes())
-                if (b.strText == pszText) return true;
+                if (b.strText == strText) return true;
             return false;
         });
     }
@@ -224,15 +234,18 @@ TEST_P(DialogRun, CancelAnsweredYesStopsTheRunAndTheDialogIsReadyAgain)
             std::vector<CString> entries = Entries(*dlg);
             Click(*dlg, IDOK);
             way.ask(*dlg);
-            ASSERT_TRUE(WaitForBox(Kind().pszCanceled));
+            ASSERT_TRUE(WaitForBox(Canceled(dir)));
             EXPECT_FALSE(Kind().complete(dir));
+            if (Kind().pszPartial) {
+                EXPECT_TRUE(FileExists(dir.file(Kind().pszPartial)));
+            }
             ExpectReady(*dlg, entries);
             // Ready at once for the same run, which now goes to its end.
             Click(*dlg, IDOK);
             EXPECT_TRUE(WaitForBox(Kind().pszFinished));
         });
         EXPECT_EQ(nResult, IDOK);
-        ASSERT_EQ(Texts(m_boxes), (std::vector<CString>{Kind().pszQuestion, Kind().pszCanceled, Kind().pszFinished}));
+        ASSERT_EQ(Texts(m_boxes), (std::vector<CString>{Kind().pszQuestion, Canceled(dir), Kind().pszFinished}));
         EXPECT_EQ(m_boxes.Boxes()[1].nIcon, MB_ICONERROR);
         EXPECT_TRUE(Kind().complete(dir));
     }
@@ -285,8 +298,7 @@ TEST_P(DialogRun, FileErrorOfTheWorkerIsReportedWithTheFileAndTheReason)
     INT_PTR nResult = RunModal(*dlg, [&] {
         Kind().fill(m_dir, m_pickers, *dlg);
         std::vector<CString> entries = Entries(*dlg);
-        // A link to /dev/full would be replaced by a new file; a folder cannot be.
-        ASSERT_EQ(Shell("mkdir -p " + m_dir.file(Kind().strBlockedOutput) + "/kept"), 0);
+        ASSERT_EQ(Shell("mkdir " + m_dir.file(Kind().strBlocked)), 0);
         Click(*dlg, IDOK);
         ASSERT_TRUE(PumpUntil([&] { return !m_boxes.Boxes().empty(); }));
         ExpectReady(*dlg, entries);
@@ -297,8 +309,9 @@ TEST_P(DialogRun, FileErrorOfTheWorkerIsReportedWithTheFileAndTheReason)
     const CRecordedBox& box = m_boxes.Boxes()[0];
     EXPECT_EQ(box.nIcon, MB_ICONERROR);
     EXPECT_EQ(box.strText.Left(CString(Kind().pszFailedPrefix).GetLength()), CString(Kind().pszFailedPrefix));
-    EXPECT_GE(box.strText.Find(m_dir.cfile(Kind().strBlockedOutput)), 0) << box.strText.ToUtf8();
+    EXPECT_GE(box.strText.Find(m_dir.cfile(Kind().strBlocked)), 0) << box.strText.ToUtf8();
     EXPECT_GE(box.strText.Find(u"Is a directory"), 0) << box.strText.ToUtf8();
+
 }
 
 TEST_P(DialogRun, DialogStaysOpenWhileItsCancelledWorkerLives)
@@ -321,7 +334,8 @@ TEST_P(DialogRun, DialogStaysOpenWhileItsCancelledWorkerLives)
         for (int nID : Kind().runDisabled) EXPECT_FALSE(IsEnabled(*dlg, nID)) << nID;
 
         held.Release();
-        ASSERT_TRUE(WaitForBox(Kind().pszCanceled));
+        ASSERT_TRUE(PumpUntil([&] { return m_boxes.Boxes().size() == 4; }));
+        EXPECT_EQ(m_boxes.Boxes()[3].strText.Left(CString(Kind().pszCanceled).GetLength()), CString(Kind().pszCanceled));
         ExpectReady(*dlg, entries);
         Click(*dlg, IDCANCEL);
     });
