@@ -8,8 +8,8 @@
 // Gives a split's chip base and a merge's output path.
 CString PathInFolder(const CString& strFolder, const CString& strName);
 
-// strBase + ".D%02d" of nIndex: ".D01" … ".D99", ".D100", and ".D-3" for -3. The index is signed
-// because the merge dialog shows a header chip's count as a signed number.
+// strBase + ".D%02d" of nIndex: ".D01" … ".D99", ".D100". Only 1 … MAX_CHIP_TOTAL name chips: a
+// header chip with any other count is refused before a chip is named.
 CString ChipPath(const CString& strBase, INT nIndex);
 
 // strBase + ".DQK".

@@ -31,7 +31,6 @@ TEST(ChipNaming, WriterNames)
         {"chip10", ChipPath(u"/o/film.avi", 10), u"/o/film.avi.D10"},
         {"chip99", ChipPath(u"/o/film.avi", 99), u"/o/film.avi.D99"},
         {"chip100", ChipPath(u"/o/film.avi", 100), u"/o/film.avi.D100"},
-        {"negativeTotal", ChipPath(u"/o/film.avi", -3), u"/o/film.avi.D-3"},
         {"header", HeaderChipPath(u"/o/film.avi"), u"/o/film.avi.DQK"},
         {"rootChip", ChipPath(PathInFolder(u"/", u"film.avi"), 1), u"/film.avi.D01"},
         {"rootHeader", HeaderChipPath(PathInFolder(u"/", u"film.avi")), u"/film.avi.DQK"},
