@@ -153,12 +153,12 @@ std::string EvidenceSection(Harness& h, const Programs& prog, const Medium& m, u
       << " chips), counted with `strace -f -c`. Bytes per read is the size divided by the reads (the "
          "program's start-up reads are few).\n\n";
     t << "| Run | read | write | bytes per read | copy_file_range | sendfile | splice | futex | openat | flock | "
-         "fadvise64 | ftruncate |\n";
-    t << "|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+         "fadvise64 | ftruncate | fsync | fdatasync | rename |\n";
+    t << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     auto emit = [&](const Row& r) {
         SyscallCounts sc = StraceCount(r.argv, r.strStdout, m.strDir);
         if (!sc.bOk) {
-            t << "| " << r.strName << " | failed |||||||||||\n";
+            t << "| " << r.strName << " | failed ||||||||||||||\n";
             return;
         }
         auto n = [&](const char* k) { return sc.calls.count(k) ? sc.calls[k] : 0L; };
@@ -166,7 +166,8 @@ std::string EvidenceSection(Harness& h, const Programs& prog, const Medium& m, u
         t << "| " << r.strName << " | " << nReads << " | " << n("write") << " | "
           << (nReads > 0 ? std::to_string(nSize / uint64_t(nReads)) : std::string("n/a")) << " | "
           << n("copy_file_range") << " | " << n("sendfile") << " | " << n("splice") << " | " << n("futex") << " | "
-          << n("openat") << " | " << n("flock") << " | " << n("fadvise64") << " | " << n("ftruncate") << " |\n";
+          << n("openat") << " | " << n("flock") << " | " << n("fadvise64") << " | " << n("ftruncate") << " | "
+          << n("fsync") << " | " << n("fdatasync") << " | " << n("rename") + n("renameat") + n("renameat2") << " |\n";
     };
     for (const auto& r : rows) {
         EmptyFolder(outDir);

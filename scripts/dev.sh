@@ -53,8 +53,9 @@ case "$mode" in
       # our own memory can hide behind a third-party frame; the rest with tests/tsan.supp.
       ctest --preset tsan-engine -j "$jobs" "$@"
       ctest --preset tsan -j "$jobs" "$@"
-      # Each fuzz target for a short while from its committed seeds; what it finds new goes to a
-      # scratch corpus in build-fuzz/, a crashing input to build-fuzz/artifacts/.
+      # Each fuzz target for a short while from its committed seeds (fuzz/corpus/ini_reader for
+      # fuzz_ini_reader); what it finds new goes to a scratch corpus in build-fuzz/, a crashing
+      # input to build-fuzz/artifacts/.
       cmake --preset fuzz >/dev/null
       cmake --build --preset fuzz -j "$jobs"
       mkdir -p build-fuzz/artifacts
@@ -62,7 +63,7 @@ case "$mode" in
         mkdir -p "build-fuzz/corpus/$target"
         "./build-fuzz/bin/$target" -max_total_time="${TARVEX_FUZZ_SECONDS:-20}" -max_len=4096 -timeout=10 \
           -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$target-" \
-          "build-fuzz/corpus/$target" "fuzz/corpus/$target"
+          "build-fuzz/corpus/$target" "fuzz/corpus/${target#fuzz_}"
       done
     fi
     ;;
