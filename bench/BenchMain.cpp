@@ -53,7 +53,8 @@ int main(int argc, char** argv)
     if (nExit >= 0) return nExit;
 
     Programs prog{self + "/tarvex_bench_worker", self + "/tarvex_bench_bare", self + "/tarvex_bench_dialog",
-                  self + "/tarvex_bench_startup", self + "/tarvex", self + "/tarvex-cli"};
+                  self + "/tarvex_bench_startup", self + "/tarvex", self + "/tarvex-cli",
+                  self + "/tarvex_bench_ini"};
 
     if (o.bPin) g_cpus = o.cpus.empty() ? QuietestCpus(2) : o.cpus;
 
@@ -112,7 +113,22 @@ int main(int argc, char** argv)
 
     if (Wanted(o, "startup")) f.startup = RunStartup(h, prog, tmpfs);
 
+    if (Wanted(o, "durability") && o.bDisk)
+        f.strDurability = DurabilitySection(h, prog, disk, o.sizes.front());
+
     if (Wanted(o, "cancel") && o.bDisk) f.cancel = RunCancelCase(h, prog, disk, o.nCancelSize);
+
+    // The language reader's load time over file sizes, from its own program.
+    if (Wanted(o, "ini") && ::access(prog.strIni.c_str(), X_OK) == 0) {
+        std::vector<std::string> argv{prog.strIni, "--dir", tmpfs.strDir};
+        if (o.bSmoke) argv.push_back("--smoke");
+        ChildResult r = Timed(argv);
+        f.strIni = r.Ok() ? r.strOutput : "The load runs failed: " + r.strOutput + "\n";
+        if (!r.Ok()) {
+            h.bFailed = true;
+            h.failures.push_back("ini: the load runs failed");
+        }
+    }
 
     if (Wanted(o, "evidence") && o.bEvidence)
         f.strEvidence = EvidenceSection(h, prog, tmpfs, std::min<uint64_t>(256 * MiB, o.sizes.front()));

@@ -153,12 +153,12 @@ std::string EvidenceSection(Harness& h, const Programs& prog, const Medium& m, u
       << " chips), counted with `strace -f -c`. Bytes per read is the size divided by the reads (the "
          "program's start-up reads are few).\n\n";
     t << "| Run | read | write | bytes per read | copy_file_range | sendfile | splice | futex | openat | flock | "
-         "fadvise64 | ftruncate |\n";
-    t << "|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+         "fadvise64 | ftruncate | fsync | fdatasync | rename |\n";
+    t << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     auto emit = [&](const Row& r) {
         SyscallCounts sc = StraceCount(r.argv, r.strStdout, m.strDir);
         if (!sc.bOk) {
-            t << "| " << r.strName << " | failed |||||||||||\n";
+            t << "| " << r.strName << " | failed ||||||||||||||\n";
             return;
         }
         auto n = [&](const char* k) { return sc.calls.count(k) ? sc.calls[k] : 0L; };
@@ -166,7 +166,8 @@ std::string EvidenceSection(Harness& h, const Programs& prog, const Medium& m, u
         t << "| " << r.strName << " | " << nReads << " | " << n("write") << " | "
           << (nReads > 0 ? std::to_string(nSize / uint64_t(nReads)) : std::string("n/a")) << " | "
           << n("copy_file_range") << " | " << n("sendfile") << " | " << n("splice") << " | " << n("futex") << " | "
-          << n("openat") << " | " << n("flock") << " | " << n("fadvise64") << " | " << n("ftruncate") << " |\n";
+          << n("openat") << " | " << n("flock") << " | " << n("fadvise64") << " | " << n("ftruncate") << " | "
+          << n("fsync") << " | " << n("fdatasync") << " | " << n("rename") + n("renameat") + n("renameat2") << " |\n";
     };
     for (const auto& r : rows) {
         EmptyFolder(outDir);
@@ -195,3 +196,77 @@ std::string EvidenceSection(Harness& h, const Programs& prog, const Medium& m, u
     return t.str();
 }
 
+
+std::string DurabilitySection(Harness& h, const Programs& prog, const Medium& m, uint64_t nSize)
+{
+    if (::access("/usr/bin/strace", X_OK) != 0) return "strace is not installed: no flush times.\n";
+    const Options& o = h.opt;
+    const uint64_t nChipBytes = uint64_t(o.nChipMiB) * MiB;
+    const unsigned nChips = ChipsFor(nSize, nChipBytes);
+    const std::string name = "durability.bin";
+    const std::string source = m.strDir + "/" + name;
+    const std::string outDir = m.strDir + "/out";
+    const std::string chipDir = m.strDir + "/chips";
+    const std::string chipBase = chipDir + "/" + name;
+    const std::string output = outDir + "/" + name;
+    const std::string log = m.strDir + "/flushes.txt";
+    if (!MakeSourceFile(source, nSize)) return "could not make the source.\n";
+
+    struct Row {
+        std::string strName;
+        std::vector<std::string> argv;
+        bool bTraced;
+    };
+    const std::vector<Row> rows{
+        {"worker split", {prog.strWorker, "split", source, outDir, std::to_string(o.nChipMiB)}, true},
+        {"bare split", {prog.strBare, "split", source, outDir + "/" + name, std::to_string(nChips), std::to_string(nChipBytes / BLOCK)}, false},
+        {"worker merge", {prog.strWorker, "merge", chipBase, std::to_string(nChips), output}, true},
+        {"bare merge", {prog.strBare, "merge", chipBase, std::to_string(nChips), output}, false},
+    };
+    std::ostringstream t;
+    t << "| Run | Flush calls (fsync, fdatasync) | Time in them | Process | Write-back after it (syncfs) | Process + write-back |\n"
+         "|---|---|---|---|---|---|\n";
+    for (const Row& r : rows) {
+        if (r.strName == "worker merge") {
+            EmptyFolder(chipDir);
+            RunChild({prog.strWorker, "split", source, chipDir, std::to_string(o.nChipMiB)});
+        }
+        EmptyFolder(outDir);
+        h.Settle(m);
+        // Only the flushes stop under the tracer (seccomp), so the copy runs at its own pace.
+        std::vector<std::string> argv = r.argv;
+        if (r.bTraced) {
+            std::vector<std::string> a{"strace", "-f", "--seccomp-bpf", "-c", "-w", "-e", "trace=fsync,fdatasync", "-o", log};
+            argv.insert(argv.begin(), a.begin(), a.end());
+        }
+        ChildResult cr = Timed(argv);
+        const double dSync = SyncFileSystem(m.strDir);
+        long nCalls = 0;
+        double dFlush = 0;
+        if (r.bTraced) {
+            std::ifstream in(log);
+            std::string line;
+            while (std::getline(in, line)) {
+                std::istringstream f(line);
+                std::vector<std::string> w;
+                std::string x;
+                while (f >> x) w.push_back(x);
+                if (w.size() < 5 || w[0].find('%') != std::string::npos || w[0][0] == '-' || w.back() == "total") continue;
+                dFlush += std::atof(w[1].c_str());
+                nCalls += std::atol(w[3].c_str());
+            }
+            RemoveFile(log);
+        }
+        if (!cr.Ok()) {
+            t << "| " << r.strName << " | failed |||||\n";
+            continue;
+        }
+        t << "| " << r.strName << " | " << (r.bTraced ? std::to_string(nCalls) : std::string("none")) << " | "
+          << (r.bTraced ? Fmt("%.3f s", dFlush) : std::string("–")) << " | " << Fmt("%.3f s", cr.dWallSeconds) << " | "
+          << Fmt("%.3f s", dSync) << " | " << Fmt("%.3f s", cr.dWallSeconds + dSync) << " |\n";
+    }
+    EmptyFolder(outDir);
+    RemoveTree(chipDir);
+    RemoveFile(source);
+    return t.str();
+}

@@ -33,7 +33,7 @@ struct Contender {
 
 // The programs of the harness, beside tarvex_bench.
 struct Programs {
-    std::string strWorker, strBare, strDialog, strStartup, strApp, strCli;
+    std::string strWorker, strBare, strDialog, strStartup, strApp, strCli, strIni;
 };
 
 unsigned ChipsFor(uint64_t nSize, uint64_t nChipBytes);

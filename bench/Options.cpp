@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kSections[] = {"split", "merge", "memory", "ui", "startup", "evidence", "cancel"};
+const char* const kSections[] = {"split", "merge", "memory", "ui", "startup", "evidence", "cancel", "ini", "durability"};
 
 void Usage(FILE* f)
 {
@@ -30,7 +30,8 @@ void Usage(FILE* f)
                  "  --disk DIR          folder on the working disk (default: the build folder)\n"
                  "  --output FILE       where the report goes (default BENCHMARKS.md in the source tree;\n"
                  "                      - for none)\n"
-                 "  --only LIST         some of: split,merge,memory,ui,startup,evidence,cancel\n"
+                 "  --only LIST         some of: split,merge,memory,ui,startup,evidence,cancel,\n"
+                 "                      ini,durability\n"
                  "  --media LIST        where split and merge run: tmpfs,disk,xfs,btrfs (default all; xfs and\n"
                  "                      btrfs are loop-mounted images on the disk and need root)\n"
                  "  --cpus LIST         run the timed programs on these CPUs only (default: the two least\n"

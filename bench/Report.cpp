@@ -142,11 +142,26 @@ std::string ComposeReport(const Options& o, const Harness& h, const Programs& pr
             report << StartupTable(startup) << "\n";
         }
     }
+    if (!f.strDurability.empty()) {
+        report << "## Durability\n\nEvery chip, the header chip (and its folder) and the merged file are flushed "
+                  "before the worker reports: one run each on the disk, data evicted first, the worker under "
+                  "`strace -f --seccomp-bpf -c -w -e trace=fsync,fdatasync` (only those calls stop), the bare "
+                  "loop, which flushes nothing, as it is. The write-back after the run is the syncfs that the "
+                  "copy tables add to every time.\n\n"
+               << f.strDurability << "\n";
+    }
     if (f.cancel.bRan) {
         report << "## Cancel\n\nA split of a source on the disk (data evicted from the page cache first), cancelled "
                   "as the dialog does it, by a store of TS_CANCEL from another thread, once a quarter of its progress "
                   "messages have arrived; timed from that store to the done message.\n\n";
         report << CancelTable(f.cancel, targets) << "\n";
+    }
+    if (!f.strIni.empty()) {
+        report << "## Language file loads\n\nThe language reader (CIniReader) loading generated UTF-16 files of "
+                  "doubling size from the tmpfs, measured by bench/IniLoadBench.cpp (tarvex_bench_ini): the best "
+                  "wall time of its runs per file, and per thousand keys, for every key in one section and for "
+                  "sections of ten keys. A load that grows linearly keeps the per-key column flat.\n\n"
+               << f.strIni << "\n";
     }
     if (!evidence.empty()) report << "## Where the time goes\n\n" << evidence << "\n";
 

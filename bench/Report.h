@@ -24,6 +24,8 @@ struct Findings {
     UiCase ui;
     StartupResult startup;
     std::string strEvidence;
+    std::string strIni;  // the table of tarvex_bench_ini
+    std::string strDurability;
 };
 
 // The date and time now, for the report's first line.
