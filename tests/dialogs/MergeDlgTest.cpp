@@ -327,4 +327,26 @@ TEST_F(MergeDlgTest, HeaderChipChangedSinceItWasChosenIsBad)
     EXPECT_FALSE(OutputExists());
 }
 
+// A choice whose header chip is missing keeps the earlier count on show; Merge must not join the
+// new choice's chips by that count (they are an unfinished set), so it reads the header chip again.
+TEST_F(MergeDlgTest, CountShownForAnEarlierChoiceIsNeverMerged)
+{
+    MakeSet({1000, 1000}, {2, 0, 0, 0});
+    WriteFile(m_dir.file("chips/other.D01"), std::vector<unsigned char>(1000, 7));
+    WriteFile(m_dir.file("chips/other.D02"), {7});
+    CMergeDlg dlg;
+    RunModal(dlg, [&] {
+        Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile("chips/film.avi.DQK"));
+        Pick(dlg, IDC_BROWSE_FOLDER, m_dir.cfile("out"));
+        Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile("chips/other.D01"));
+        ASSERT_EQ(TextOf(dlg, IDC_EDIT_CHIP_TOTAL), CString(u"2"));
+        m_boxes.Clear();
+        Click(dlg, IDOK);
+        EXPECT_EQ(Texts(m_boxes), std::vector<CString>{m_dir.cfile("chips/other.DQK") + u" was not found."});
+        EXPECT_NE(g_nMergeState.load(), TS_RUNNING);
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_FALSE(OutputExists());
+}
+
 }  // namespace
