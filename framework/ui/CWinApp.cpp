@@ -3,6 +3,8 @@
 #include "framework/ui/AfxWinMain.h"
 #include "framework/ui/CWnd.h"
 #include "framework/ui/CWndPeer.h"
+#include "framework/ui/Icon.h"
+#include "framework/ui/IconImpl.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -74,6 +76,12 @@ int CWinApp::ExitInstance()
     return 0;
 }
 
+void CWinApp::SetAppID(LPCTSTR lpszAppID)
+{
+    m_strAppID = lpszAppID;
+    m_pszAppID = lpszAppID ? LPCTSTR(m_strAppID) : nullptr;
+}
+
 void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
 {
     m_strRegistryKey = lpszRegistryKey;
@@ -109,13 +117,20 @@ void CWinApp::OnAppExit()
     if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
+void AfxInitApplication(CWinApp* pApp)
+{
+    QApplication::setApplicationName(AfxToQString(AfxGetAppName()));
+    if (pApp && pApp->m_pszAppID) QGuiApplication::setDesktopFileName(AfxToQString(pApp->m_pszAppID));
+    if (HICON hIcon = AfxLoadProgramIcon()) QApplication::setWindowIcon(hIcon->icon);
+}
+
 int AfxWinMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     CWinApp* pApp = AfxGetApp();
     if (!pApp) return -1;
-    QApplication::setApplicationName(AfxToQString(AfxGetAppName()));
+    AfxInitApplication(pApp);
     int nCode = 0;
     try {
         if (!pApp->InitInstance()) return pApp->ExitInstance();
