@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTimerEvent>
 #include <QWidget>
 
@@ -311,6 +312,13 @@ bool CWndPeer::PaintStatic(QPaintEvent* pEvent)
     int nFlags = int(QStyle::visualAlignment(pLabel->layoutDirection(), pLabel->alignment()));
     if (pLabel->wordWrap()) nFlags |= Qt::TextWordWrap;
     AfxDrawText(dc.GetSafeHdc(), rc, nFlags, pLabel->text());
+    // A static that takes the keyboard shows where it is.
+    if (pLabel->hasFocus()) {
+        QStyleOptionFocusRect opt;
+        opt.initFrom(pLabel);
+        opt.rect = pLabel->rect();
+        pLabel->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, pPainter, pLabel);
+    }
     return true;
 }
 
