@@ -124,17 +124,15 @@ void AfxInitApplication(CWinApp* pApp)
     if (HICON hIcon = AfxLoadProgramIcon()) QApplication::setWindowIcon(hIcon->icon);
 }
 
-int AfxWinMain(int argc, char** argv)
+int AfxWinMain(CWinApp& app, int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    CWinApp* pApp = AfxGetApp();
-    if (!pApp) return -1;
-    AfxInitApplication(pApp);
+    AfxInitApplication(&app);
     int nCode = 0;
     try {
-        if (!pApp->InitInstance()) return pApp->ExitInstance();
-        nCode = pApp->Run();
+        if (!app.InitInstance()) return app.ExitInstance();
+        nCode = app.Run();
     } catch (...) {
         return -1;
     }
