@@ -8,6 +8,7 @@
 #include "framework/ui/CWinApp.h"
 #include "framework/ui/Cursor.h"
 #include "framework/ui/IconImpl.h"
+#include "framework/ui/ModalOwner.h"
 #include "framework/ui/PostedMessageCount.h"
 #include "framework/ui/SysColor.h"
 
@@ -344,10 +345,14 @@ bool CWndPeer::eventFilter(QObject* pWatched, QEvent* pEvent)
         Dispatch(WM_SETFOCUS, 0, 0, pEvent, pWatched);
         return true;
     case QEvent::Close:
-        // Whether and how the window ends is the window's own decision (WM_CLOSE).
+        // Whether and how the window ends is the window's own decision (WM_CLOSE), but a window
+        // disabled by the modal window it owns hears of no close request at all.
         pEvent->ignore();
-        Dispatch(WM_CLOSE, 0, 0);
+        if (!AfxRefusesClose(m_pWidget)) Dispatch(WM_CLOSE, 0, 0);
         return true;
+    case QEvent::WindowActivate:
+        AfxForwardActivation(m_pWidget);
+        return false;
     case QEvent::MouseButtonPress:
         return HandleMouse(pEvent, WM_LBUTTONDOWN);
     case QEvent::MouseButtonRelease:
