@@ -1,17 +1,37 @@
 #include "framework/ui/CWinApp.h"
 
+#include "framework/core/CFileException.h"
+#include "framework/ui/AfxMessageBox.h"
 #include "framework/ui/AfxWinMain.h"
 #include "framework/ui/CWnd.h"
 #include "framework/ui/CWndPeer.h"
 #include "framework/ui/Icon.h"
 #include "framework/ui/IconImpl.h"
+#include "framework/ui/QtString.h"
 
 #include <QApplication>
 #include <QSettings>
 
 namespace {
+
 CWinApp* g_pApp = nullptr;
+
+void WindowEnded(CWnd* pWnd)
+{
+    // The end of the main window is the end of the application's message loop.
+    if (CWinApp* pApp = AfxGetApp(); pApp && pApp->m_pMainWnd == pWnd) {
+        pApp->m_pMainWnd = nullptr;
+        AfxPostQuitMessage(0);
+    }
 }
+
+void ReportFileError(const CFileException& e)
+{
+    // The framework's standard report of a file error that leaves a handler.
+    AfxMessageBox(e.GetErrorMessage(), MB_ICONSTOP);
+}
+
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
     ON_COMMAND(ID_APP_EXIT, OnAppExit)
@@ -24,6 +44,8 @@ CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pPrevApp(g_pApp)
         m_pszAppName = m_strAppName;
     }
     g_pApp = this;
+    AfxSetWndHooks({&WindowEnded, &ReportFileError});
+    AfxSetMessageBoxContext({&AfxGetAppName, &AfxGetMainWnd});
 }
 
 CWinApp::~CWinApp()
