@@ -58,6 +58,18 @@ def main(program):
     try:
         wait_for("the main window", lambda: find(pyatspi, pid, pyatspi.ROLE_FRAME, eng["Application"]["Title"]))
 
+        # The CAP pane is dimmed while Caps Lock is off, and lit while it is on.
+        cap = wait_for("the CAP pane", lambda: find(pyatspi, pid, pyatspi.ROLE_LABEL, "CAP"))
+
+        def cap_lit():
+            return cap.getState().contains(pyatspi.STATE_ENABLED)
+        if cap_lit():
+            fail("the CAP pane is lit with Caps Lock off")
+        subprocess.run(["xdotool", "key", "Caps_Lock"], env=x_env(display), check=True)
+        wait_for("the CAP pane to light up", cap_lit)
+        subprocess.run(["xdotool", "key", "Caps_Lock"], env=x_env(display), check=True)
+        wait_for("the CAP pane to be dimmed again", lambda: not cap_lit())
+
         # The split dialog: each field by its label, in template order.
         press(wait_for("the split item", lambda: find(pyatspi, pid, pyatspi.ROLE_MENU_ITEM,
                                                       shown(eng["File Menu"]["1001"]))))
