@@ -8,8 +8,6 @@
 #include "framework/ui/DropFiles.h"
 
 class CMainFrame : public CFrameWnd {
-    DECLARE_DYNAMIC(CMainFrame)
-
 public:
     CMainFrame();
     ~CMainFrame() override;

@@ -8,8 +8,6 @@
 #include <QProgressBar>
 #include <QVariant>
 
-IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
-
 namespace {
 
 // The range and position live on the widget, so that its accessibility interface can read them
