@@ -60,6 +60,7 @@ BOOL CComminuteDlg::OnInitDialog()
     m_cboUnit.SetCurSel(1);
     m_cboUnit.EnableWindow(FALSE);
     m_progress.ShowPercent(FALSE);
+    if (!m_strInitialSource.IsEmpty()) m_editSource.SetWindowText(m_strInitialSource);
 
     if (!IsLanguageLoaded()) return TRUE;
     const CString strSection(u"Doc Comminute Dialog");

@@ -32,6 +32,9 @@ public:
     CPercentProgressCtrl m_progress;
     CEdit m_editSource;
 
+    // A source to show when the dialog opens, as if picked (a file dropped on the main window).
+    void SetInitialSource(const CString& strPath) { m_strInitialSource = strPath; }
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -43,4 +46,7 @@ protected:
     LRESULT OnComminuteDone(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    CString m_strInitialSource;
 };

@@ -68,6 +68,7 @@ BOOL CMergeDlg::OnInitDialog()
     CTransferDlg::OnInitDialog();
     SetRunControls(&m_progress, {&m_btnMerge, &m_btnBrowseFolder, &m_btnBrowseHeader});
     m_progress.ShowPercent(FALSE);
+    if (!m_strInitialHeaderChip.IsEmpty()) m_editHeaderChip.SetWindowText(m_strInitialHeaderChip);
 
     if (!IsLanguageLoaded()) return TRUE;
     const CString strSection(u"Doc Merge Dialog");

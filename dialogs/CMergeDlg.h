@@ -31,6 +31,10 @@ public:
     CPercentProgressCtrl m_progress;
     CEdit m_editHeaderChip;
 
+    // A header chip to choose when the dialog opens, as if picked (a file dropped on the main
+    // window): its chip total and name are read at once.
+    void SetInitialHeaderChip(const CString& strPath) { m_strInitialHeaderChip = strPath; }
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -50,4 +54,6 @@ private:
     BOOL ReadHeaderChipOf(const CString& strChosen, HEADERCHIP& header);
     // The end of a Merge refused for a bad header chip: the message, then the dialog ends.
     void EndForBadHeaderChip();
+
+    CString m_strInitialHeaderChip;
 };

@@ -17,3 +17,4 @@ enum AFX_FILE_KIND {
     AFX_FILE_SPECIAL,    // FIFO, socket, character or block device
 };
 AFX_FILE_KIND AfxGetFileKind(LPCTSTR pszPath);
+
