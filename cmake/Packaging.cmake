@@ -53,3 +53,18 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://example.org/tarvex/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n, hicolor-icon-theme")
 include(CPack)
+
+if(TARVEX_BUILD_TESTS)
+  # Builds the package from this build and checks it; under CI=true it also installs and purges
+  # it. Alone, as it starts the program on the accessibility bus like the real-window tests.
+  if(TARGET tarvex-cli)
+    set(_with_cli 1)
+  else()
+    set(_with_cli 0)
+  endif()
+  add_test(NAME package.deb
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/test_package.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
+            ${PROJECT_VERSION} ${_with_cli})
+  set_tests_properties(package.deb PROPERTIES LABELS "package;no-sanitizer" TIMEOUT 900
+    RESOURCE_LOCK accessibility_bus RUN_SERIAL ON)
+endif()
