@@ -87,13 +87,13 @@ PATH="$root/usr/bin:$PATH" /usr/bin/python3 "$here/start_from_desktop_entry.py" 
 if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then
   # A leftover from an earlier run would hide what this installation adds.
   if dpkg-query -W -f='${Status}' tarvex 2>/dev/null | grep -Eq 'installed|config-files'; then
-    apt-get purge -y tarvex
+    apt-get purge -y -q tarvex
   fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y "$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")"
   listed=$(dpkg -L tarvex)
   PATH=/usr/bin:/bin /usr/bin/python3 "$here/start_from_desktop_entry.py" \
     /usr/share/applications/org.tarvex.Tarvex.desktop || fail "the installed program from its menu entry"
-  DEBIAN_FRONTEND=noninteractive apt-get purge -y tarvex
+  DEBIAN_FRONTEND=noninteractive apt-get purge -y -q tarvex
   status=$(dpkg-query -W -f='${Status}' tarvex 2>/dev/null || true)
   [ -z "$status" ] || [ "$status" = "unknown ok not-installed" ] || fail "after the purge tarvex is: $status"
   while read -r path; do
