@@ -1,7 +1,11 @@
-// The program's entry: the framework runs the one application object.
+// The program's entry: registers the resources, then the framework runs the application object.
+#include "app/CMainApp.h"
+#include "res/RegisterResources.h"
+
 #include "framework/ui/AfxWinMain.h"
 
 int main(int argc, char** argv)
 {
-    return AfxWinMain(argc, argv);
+    RegisterResources();
+    return AfxWinMain(theApp, argc, argv);
 }

@@ -17,6 +17,7 @@
 #include "framework/testing/CPickerAnswers.h"
 #include "framework/ui/PostedMessageCount.h"
 #include "lang/LangTable.h"
+#include "res/RegisterResources.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    RegisterResources();
     QApplication app(argc, argv);
     // The template texts, as when no language file is found.
     theApp.m_nLanguage = LANG_NONE;

@@ -2,6 +2,7 @@
 // contact address (made a mail link by the dialog) and a paragraph that a language file replaces.
 
 #include "res/Resource.h"
+#include "res/ResourceParts.h"
 
 #include "framework/ui/DialogTemplate.h"
 
@@ -26,7 +27,9 @@ const AFX_DLGTEMPLATE g_template = {
     g_items, sizeof g_items / sizeof g_items[0],
 };
 
-// Registered when the program loads; the library is linked whole so that this runs.
-const bool g_bRegistered = (AfxRegisterDialogTemplate(&g_template), true);
-
 }  // namespace
+
+void RegisterAboutDialog()
+{
+    AfxRegisterDialogTemplate(&g_template);
+}

@@ -1,6 +1,7 @@
 // The menus: menu 128, the frame's menu bar while no language file is loaded.
 
 #include "res/Resource.h"
+#include "res/ResourceParts.h"
 
 #include "framework/ui/MenuResource.h"
 
@@ -16,7 +17,9 @@ const AFX_MENU_ITEM g_menuMainFrame[] = {
         {1, MF_STRING, ID_APP_ABOUT, u"&About Tarvex for Doc"},
 };
 
-// Registered when the program loads; the library is linked whole so that this runs.
-const bool g_bRegistered = (AfxRegisterMenu(IDR_MAINFRAME, g_menuMainFrame, sizeof g_menuMainFrame / sizeof g_menuMainFrame[0]), true);
-
 }  // namespace
+
+void RegisterMenus()
+{
+    AfxRegisterMenu(IDR_MAINFRAME, g_menuMainFrame, sizeof g_menuMainFrame / sizeof g_menuMainFrame[0]);
+}

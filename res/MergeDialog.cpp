@@ -1,6 +1,7 @@
 // Dialog 132, "File Merge": joining a chip set back into one file.
 
 #include "res/Resource.h"
+#include "res/ResourceParts.h"
 
 #include "framework/ui/DialogTemplate.h"
 
@@ -32,7 +33,9 @@ const AFX_DLGTEMPLATE g_template = {
     g_items, sizeof g_items / sizeof g_items[0],
 };
 
-// Registered when the program loads; the library is linked whole so that this runs.
-const bool g_bRegistered = (AfxRegisterDialogTemplate(&g_template), true);
-
 }  // namespace
+
+void RegisterMergeDialog()
+{
+    AfxRegisterDialogTemplate(&g_template);
+}

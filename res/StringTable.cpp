@@ -1,6 +1,7 @@
 // The string table: captions, status-bar prompts and message texts.
 
 #include "res/Resource.h"
+#include "res/ResourceParts.h"
 
 #include "framework/core/StringTable.h"
 #include "framework/ui/UserDefs.h"
@@ -46,7 +47,9 @@ const AFX_STRING_ENTRY g_strings[] = {
     {IDP_MERGE_IO_FAILED, u"The File Merging has failed:\n%s"},
 };
 
-// Registered when the program loads; the library is linked whole so that this runs.
-const bool g_bRegistered = (AfxRegisterStringTable(g_strings, sizeof g_strings / sizeof g_strings[0]), true);
-
 }  // namespace
+
+void RegisterStringTable()
+{
+    AfxRegisterStringTable(g_strings, sizeof g_strings / sizeof g_strings[0]);
+}

@@ -1,8 +1,7 @@
 #include "framework/ui/AfxMessageBox.h"
 
-#include "framework/ui/CWinApp.h"
 #include "framework/ui/CWnd.h"
-#include "framework/ui/CWndPeer.h"
+#include "framework/ui/QtString.h"
 #include "framework/ui/TestHooks.h"
 
 #include <QApplication>
@@ -10,14 +9,20 @@
 
 namespace {
 AFX_MSGBOX_HOOK g_hook;
+AFX_MSGBOX_CONTEXT g_context;
 
 QWidget* BoxOwner()
 {
     if (QWidget* w = QApplication::activeModalWidget()) return w;
     if (QWidget* w = QApplication::activeWindow()) return w;
-    CWnd* pMain = AfxGetMainWnd();
+    CWnd* pMain = g_context.pfnOwner ? g_context.pfnOwner() : nullptr;
     return pMain ? pMain->GetPeerWidget() : nullptr;
 }
+}
+
+void AfxSetMessageBoxContext(const AFX_MSGBOX_CONTEXT& context)
+{
+    g_context = context;
 }
 
 void AfxSetMessageBoxHook(AFX_MSGBOX_HOOK hook)
@@ -34,7 +39,7 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
 {
     if ((nType & MB_ICONMASK) == 0) nType |= MB_ICONEXCLAMATION;
     CString strText(lpszText);
-    CString strCaption(AfxGetAppName());
+    CString strCaption(g_context.pfnCaption ? g_context.pfnCaption() : u"");
     if (g_hook) return g_hook(strText, strCaption, nType);
 
     QMessageBox box(BoxOwner());

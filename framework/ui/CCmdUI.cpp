@@ -2,8 +2,8 @@
 
 #include "framework/ui/CCmdTarget.h"
 #include "framework/ui/CMenu.h"
-#include "framework/ui/CWndPeer.h"
 #include "framework/ui/MenuImpl.h"
+#include "framework/ui/QtString.h"
 
 #include <QAction>
 

@@ -153,6 +153,11 @@ CDC::~CDC()
     if (!m_bTemporary && m_hDC) DeleteDC();
 }
 
+HDC AfxHdcOf(const CDC* pDC)
+{
+    return pDC ? pDC->GetSafeHdc() : nullptr;
+}
+
 CDC* CDC::FromHandle(HDC hDC)
 {
     if (!hDC || !LiveDCs().count(hDC)) return nullptr;

@@ -65,7 +65,7 @@ CFont* CFont::FromHandle(HFONT hFont)
 {
     HGDIOBJ h = reinterpret_cast<HGDIOBJ>(hFont);
     if (!AfxIsGdiObject(h) || AfxGdiObject(h)->eKind != HGDIOBJ__::Font) return nullptr;
-    return dynamic_cast<CFont*>(CGdiObject::FromHandle(h));
+    return dynamic_cast<CFont*>(CGdiObject::FromHandle(h, [] () -> CGdiObject* { return new CFont; }));
 }
 
 BOOL CFont::CreateFontIndirect(const LOGFONTW* lpLogFont)

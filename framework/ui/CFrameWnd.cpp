@@ -7,7 +7,6 @@
 #include "framework/ui/Cursor.h"
 #include "framework/ui/Icon.h"
 #include "framework/ui/InstanceHandle.h"
-#include "framework/ui/MenuResource.h"
 #include "framework/ui/WndClass.h"
 
 #include <QFrame>

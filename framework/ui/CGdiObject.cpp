@@ -1,7 +1,5 @@
 #include "framework/ui/CGdiObject.h"
 
-#include "framework/ui/CBitmap.h"
-#include "framework/ui/CFont.h"
 #include "framework/ui/GdiImpl.h"
 
 #include <cstring>
@@ -77,17 +75,13 @@ CGdiObject::~CGdiObject()
     if (!m_bTemporary) DeleteObject();
 }
 
-CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject)
+CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject, CGdiObject* (*pfnMake)())
 {
     if (!AfxIsGdiObject(hObject)) return nullptr;
     HGDIOBJ__* p = AfxGdiObject(hObject);
     if (p->pPermanent) return p->pPermanent;
     if (!p->pTemporary) {
-        switch (p->eKind) {
-        case HGDIOBJ__::Font: p->pTemporary = std::make_unique<CFont>(); break;
-        case HGDIOBJ__::Bitmap: p->pTemporary = std::make_unique<CBitmap>(); break;
-        default: p->pTemporary = std::make_unique<CGdiObject>(); break;
-        }
+        p->pTemporary.reset(pfnMake());
         p->pTemporary->m_bTemporary = true;
         p->pTemporary->m_hObject = hObject;
     }

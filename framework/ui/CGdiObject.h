@@ -14,14 +14,17 @@ public:
     HGDIOBJ m_hObject = nullptr;
     HGDIOBJ GetSafeHandle() const { return m_hObject; }
 
-    // The object that owns a handle, else a temporary wrapper that lives as long as the handle.
-    static CGdiObject* FromHandle(HGDIOBJ hObject);
     BOOL Attach(HGDIOBJ hObject);
     HGDIOBJ Detach();
     BOOL DeleteObject();
     // Copies the object's description (a LOGFONTW for a font) into lpObject, at most nCount
     // bytes; returns the bytes copied, or the size needed when lpObject is null.
     int GetObject(int nCount, LPVOID lpObject) const;
+
+protected:
+    // The object that owns a handle, else a temporary wrapper made by pfnMake (CFont, CBitmap)
+    // that lives as long as the handle.
+    static CGdiObject* FromHandle(HGDIOBJ hObject, CGdiObject* (*pfnMake)());
 
 private:
     bool m_bTemporary = false;

@@ -136,6 +136,25 @@ QAction* FindItem(HMENU hMenu, UINT nItem, UINT nFlags, HMENU* phOwner)
     return nullptr;
 }
 
+// Appends the rows of one level from nRow on; returns the first row past them.
+size_t AppendLevel(CMenu& menu, const AFX_MENU_ITEM* pItems, size_t nCount, size_t nRow, int nLevel)
+{
+    while (nRow < nCount && pItems[nRow].nLevel == nLevel) {
+        const AFX_MENU_ITEM& item = pItems[nRow];
+        if (item.nFlags & MF_POPUP) {
+            CMenu popup;
+            popup.CreatePopupMenu();
+            nRow = AppendLevel(popup, pItems, nCount, nRow + 1, nLevel + 1);
+            menu.AppendMenu(item.nFlags, reinterpret_cast<UINT_PTR>(popup.Detach()), item.pszText);
+        } else {
+            menu.AppendMenu(item.nFlags, item.nID, item.pszText);
+            ++nRow;
+        }
+    }
+    return nRow;
+}
+
+
 }  // namespace
 
 HMENU AfxLookupMenu(HMENU hMenu)
@@ -176,6 +195,18 @@ void AfxRefreshMenuBar(HMENU hMenu)
     QMenuBar* pBar = pMainWindow->menuBar();
     pBar->clear();
     pBar->addActions(h->pMenu->actions());
+}
+
+HMENU LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName)
+{
+    if (hInstance != AfxGetInstanceHandle() || !IS_INTRESOURCE(lpMenuName)) return nullptr;
+    size_t nCount = 0;
+    const AFX_MENU_ITEM* pItems = AfxFindMenuResource(UINT(reinterpret_cast<std::uintptr_t>(lpMenuName)), &nCount);
+    if (!pItems) return nullptr;
+    CMenu menu;
+    menu.CreateMenu();
+    AppendLevel(menu, pItems, nCount, 0, 0);
+    return menu.Detach();
 }
 
 CString AfxLoadCommandPrompt(UINT nID)

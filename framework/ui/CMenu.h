@@ -55,6 +55,10 @@ private:
     BOOL m_bTemporary = FALSE;
 };
 
+// A new menu bar built from menu lpMenuName (MAKEINTRESOURCE of its ID) of the program's
+// resources (hInstance from AfxGetInstanceHandle()); null when there is no such menu.
+HMENU LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName);
+
 // The status-bar prompt of a command: its string-table text up to the first line break.
 CString AfxLoadCommandPrompt(UINT nID);
 

@@ -1,5 +1,6 @@
 #include "framework/ui/CPaintDC.h"
 
+#include "framework/ui/CGdiObject.h"
 #include "framework/ui/CWndPeer.h"
 #include "framework/ui/GdiImpl.h"
 

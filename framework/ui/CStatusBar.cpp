@@ -1,6 +1,6 @@
 #include "framework/ui/CStatusBar.h"
 
-#include "framework/ui/CWndPeer.h"
+#include "framework/ui/QtString.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,15 +1,35 @@
 #include "framework/ui/CWinApp.h"
 
+#include "framework/core/CFileException.h"
+#include "framework/ui/AfxMessageBox.h"
 #include "framework/ui/AfxWinMain.h"
 #include "framework/ui/CWnd.h"
 #include "framework/ui/CWndPeer.h"
+#include "framework/ui/QtString.h"
 
 #include <QApplication>
 #include <QSettings>
 
 namespace {
+
 CWinApp* g_pApp = nullptr;
+
+void WindowEnded(CWnd* pWnd)
+{
+    // The end of the main window is the end of the application's message loop.
+    if (CWinApp* pApp = AfxGetApp(); pApp && pApp->m_pMainWnd == pWnd) {
+        pApp->m_pMainWnd = nullptr;
+        AfxPostQuitMessage(0);
+    }
 }
+
+void ReportFileError(const CFileException& e)
+{
+    // The framework's standard report of a file error that leaves a handler.
+    AfxMessageBox(e.GetErrorMessage(), MB_ICONSTOP);
+}
+
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
     ON_COMMAND(ID_APP_EXIT, OnAppExit)
@@ -22,6 +42,8 @@ CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pPrevApp(g_pApp)
         m_pszAppName = m_strAppName;
     }
     g_pApp = this;
+    AfxSetWndHooks({&WindowEnded, &ReportFileError});
+    AfxSetMessageBoxContext({&AfxGetAppName, &AfxGetMainWnd});
 }
 
 CWinApp::~CWinApp()
@@ -109,17 +131,15 @@ void CWinApp::OnAppExit()
     if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
-int AfxWinMain(int argc, char** argv)
+int AfxWinMain(CWinApp& app, int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    CWinApp* pApp = AfxGetApp();
-    if (!pApp) return -1;
     QApplication::setApplicationName(AfxToQString(AfxGetAppName()));
     int nCode = 0;
     try {
-        if (!pApp->InitInstance()) return pApp->ExitInstance();
-        nCode = pApp->Run();
+        if (!app.InitInstance()) return app.ExitInstance();
+        nCode = app.Run();
     } catch (...) {
         return -1;
     }

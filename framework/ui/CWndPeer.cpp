@@ -1,11 +1,9 @@
 #include "framework/ui/CWndPeer.h"
 
 #include "framework/core/CFileException.h"
-#include "framework/ui/AfxMessageBox.h"
 #include "framework/ui/CDC.h"
 #include "framework/ui/CGdiObject.h"
 #include "framework/ui/GdiImpl.h"
-#include "framework/ui/CWinApp.h"
 #include "framework/ui/Cursor.h"
 #include "framework/ui/IconImpl.h"
 #include "framework/ui/PostedMessageCount.h"
@@ -26,6 +24,7 @@
 namespace {
 
 thread_local AFX_CURRENT_MSG* t_pCurrent = nullptr;
+AFX_WND_HOOKS g_hooks;
 
 // One of these is posted per message queued on a peer; it carries nothing, the peer's own queue
 // does, so that the hand-over between threads goes through a lock that every tool can see.
@@ -43,19 +42,9 @@ LPARAM MousePoint(const QPointF& p)
 
 }  // namespace
 
-QString AfxToQString(LPCWSTR psz)
+void AfxSetWndHooks(const AFX_WND_HOOKS& hooks)
 {
-    return psz ? QString::fromUtf16(psz) : QString();
-}
-
-QString AfxToQString(const CString& s)
-{
-    return QString::fromUtf16(s.GetString(), s.GetLength());
-}
-
-CString AfxFromQString(const QString& s)
-{
-    return CString(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())));
+    g_hooks = hooks;
 }
 
 AFX_CURRENT_MSG* AfxGetCurrentMessage()
@@ -145,11 +134,7 @@ void CWndPeer::DetachPermanent(bool bNotify)
     if (m_pTemporary && !m_hWnd) m_pTemporary->m_hWnd = nullptr;
     if (pWnd) {
         pWnd->m_hWnd = nullptr;
-        // The end of the main window is the end of the application's message loop.
-        if (CWinApp* pApp = AfxGetApp(); pApp && pApp->m_pMainWnd == pWnd) {
-            pApp->m_pMainWnd = nullptr;
-            AfxPostQuitMessage(0);
-        }
+        if (g_hooks.pfnWindowEnded) g_hooks.pfnWindowEnded(pWnd);
         if (bNotify) pWnd->PostNcDestroy();
     }
 }
@@ -181,10 +166,9 @@ LRESULT CWndPeer::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, QEvent* p
     try {
         r = pWnd->WindowProc(message, wParam, lParam);
     } catch (const CFileException& e) {
-        // The framework's standard report of a file error that leaves a handler.
         t_pCurrent = cur.pPrev;
         if (pbDefaultDone) *pbDefaultDone = cur.bDefaultDone;
-        AfxMessageBox(e.GetErrorMessage(), MB_ICONSTOP);
+        if (g_hooks.pfnFileError) g_hooks.pfnFileError(e);
         return 0;
     } catch (...) {
         // Nothing else may cross into the event loop, which would end the process.

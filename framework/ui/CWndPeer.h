@@ -6,6 +6,7 @@
 #include "framework/core/CHeadlessTarget.h"
 #include "framework/core/WindowHandle.h"
 #include "framework/ui/CWnd.h"
+#include "framework/ui/QtString.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 
+class CFileException;
 class QEvent;
 class QPaintEvent;
 class QWidget;
@@ -105,10 +107,15 @@ AFX_CURRENT_MSG* AfxGetCurrentMessage();
 // The Qt event that the message being handled came from (a QPaintEvent for WM_PAINT), or null.
 QEvent* AfxGetCurrentEvent();
 
+// What a window's events mean beyond the window, which the application decides: the end of a
+// window (the application's loop ends with its main window) and a file error that leaves a
+// message handler (the application reports it). CWinApp installs both; without them a window
+// just ends and the error goes no further.
+struct AFX_WND_HOOKS {
+    void (*pfnWindowEnded)(CWnd* pWnd) = nullptr;   // its handle gone, before PostNcDestroy
+    void (*pfnFileError)(const CFileException& e) = nullptr;
+};
+void AfxSetWndHooks(const AFX_WND_HOOKS& hooks);
+
 // Registered window classes (AfxRegisterWndClass); null name or unknown name gives defaults.
 AFX_WNDCLASS_INFO AfxLookupWndClass(LPCWSTR lpszClassName);
-
-// Qt/CString conversions for the framework.
-QString AfxToQString(LPCWSTR psz);
-QString AfxToQString(const CString& s);
-CString AfxFromQString(const QString& s);

@@ -3,7 +3,7 @@
 // QPainter that it begins on first use and ends whenever its device must be read or changed; the
 // DC's own fields (clip, origin, font, colours) are the truth and are applied to each new painter.
 
-#include "framework/ui/CFont.h"
+#include "framework/ui/LogFont.h"
 
 #include <QColor>
 #include <QFont>
@@ -68,6 +68,8 @@ void AfxDescribeFont(const QFont& qFont, LOGFONTW& lf);
 // the widget's font, its palette's text and window colours, and the opaque background mode.
 HDC AfxCreateWidgetDC(QWidget* pWidget, const QRect& rcUpdate);
 HDC AfxCreateMemoryDC(HDC hCompatible);
+// The DC of a CDC object; null for a null object or one with no DC.
+HDC AfxHdcOf(const CDC* pDC);
 void AfxDeleteDC(HDC hDC);
 // The DC's painter, begun and in the DC's state; null when there is nothing to draw on.
 QPainter* AfxPainterOf(HDC hDC);

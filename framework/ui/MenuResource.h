@@ -1,5 +1,6 @@
 #pragma once
-// Menu resources: the resource script registers each menu as a table, LoadMenuW builds it.
+// Menu resources: the resource script registers each menu as a table; LoadMenuW (CMenu.h)
+// builds a menu from it.
 
 #include "framework/ui/UserDefs.h"
 
@@ -16,7 +17,5 @@ struct AFX_MENU_ITEM {
 
 // Registers menu nID; the table must outlive the program's use of it.
 void AfxRegisterMenu(UINT nID, const AFX_MENU_ITEM* pItems, size_t nCount);
-
-// A new menu bar built from menu lpMenuName (MAKEINTRESOURCE of its ID) of the program's
-// resources (hInstance from AfxGetInstanceHandle()); null when there is no such menu.
-HMENU LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName);
+// The table of menu nID and its row count in *pnCount; null when there is no such menu.
+const AFX_MENU_ITEM* AfxFindMenuResource(UINT nID, size_t* pnCount);

@@ -1,7 +1,7 @@
 #include "framework/ui/PickerDialog.h"
 
 #include "framework/ui/CWnd.h"
-#include "framework/ui/CWndPeer.h"
+#include "framework/ui/QtString.h"
 
 #include <QEventLoop>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #include "framework/ui/Shell.h"
 
-#include "framework/ui/CWndPeer.h"
+#include "framework/ui/QtString.h"
 #include "framework/ui/TestHooks.h"
 
 #include <QDesktopServices>
