@@ -16,17 +16,14 @@ install(FILES ${_pkg}/org.tarvex.Tarvex.desktop DESTINATION share/applications)
 install(FILES ${_pkg}/org.tarvex.Tarvex.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${_pkg}/icons/hicolor DESTINATION share/icons)
 
-# Debian wants manual pages and the changelog compressed, without a time stamp in the header.
+# Manual pages go in as written; the package compresses them (cmake/CompressManPages.cmake).
+install(FILES ${_pkg}/tarvex.1 DESTINATION share/man/man1)
+# Debian wants the changelog compressed, without a time stamp in the header.
 find_program(GZIP_PROGRAM gzip REQUIRED)
-function(tarvex_gzip source output)
-  add_custom_command(OUTPUT ${output}
-    COMMAND ${GZIP_PROGRAM} -9 -n -c ${source} > ${output}
-    DEPENDS ${source} VERBATIM)
-endfunction()
-tarvex_gzip(${_pkg}/tarvex.1 ${_out}/tarvex.1.gz)
-tarvex_gzip(${_pkg}/changelog ${_out}/changelog.Debian.gz)
-add_custom_target(packaging_files ALL DEPENDS ${_out}/tarvex.1.gz ${_out}/changelog.Debian.gz)
-install(FILES ${_out}/tarvex.1.gz DESTINATION share/man/man1)
+add_custom_command(OUTPUT ${_out}/changelog.Debian.gz
+  COMMAND ${GZIP_PROGRAM} -9 -n -c ${_pkg}/changelog > ${_out}/changelog.Debian.gz
+  DEPENDS ${_pkg}/changelog VERBATIM)
+add_custom_target(packaging_files ALL DEPENDS ${_out}/changelog.Debian.gz)
 install(FILES ${_pkg}/copyright ${_out}/changelog.Debian.gz DESTINATION share/doc/tarvex)
 install(FILES ${_pkg}/lintian-overrides DESTINATION share/lintian/overrides RENAME tarvex)
 
@@ -52,6 +49,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://example.org/tarvex/)
 # plugin, CJK fonts, Qt's own translations for the pickers and the hicolor theme for the icon.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n, hicolor-icon-theme")
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/CompressManPages.cmake)
 include(CPack)
 
 if(TARVEX_BUILD_TESTS)
