@@ -16,7 +16,7 @@ install(FILES ${_pkg}/org.tarvex.Tarvex.desktop DESTINATION share/applications)
 install(FILES ${_pkg}/org.tarvex.Tarvex.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${_pkg}/icons/hicolor DESTINATION share/icons)
 
-# Manual pages go in as written; the package compresses them (cmake/CompressManPages.cmake).
+# Manual pages go in as written; the package compresses them (cmake/DebianStaging.cmake).
 install(FILES ${_pkg}/tarvex.1 DESTINATION share/man/man1)
 # Debian wants the changelog compressed, without a time stamp in the header.
 find_program(GZIP_PROGRAM gzip REQUIRED)
@@ -39,7 +39,6 @@ such a set back into an exact copy of the file. It runs in a window with a
 progress bar and a cancel button, in English, Simplified Chinese,
 Traditional Chinese and Japanese.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -49,7 +48,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://example.org/tarvex/)
 # plugin, CJK fonts, Qt's own translations for the pickers and the hicolor theme for the icon.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n, hicolor-icon-theme")
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/CompressManPages.cmake)
+# Stripping and compressing happen on the staging tree (cmake/DebianStaging.cmake).
+set(CPACK_TARVEX_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebianStaging.cmake)
 include(CPack)
 
 if(TARVEX_BUILD_TESTS)
