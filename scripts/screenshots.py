@@ -19,7 +19,9 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "system"))
-from atspi_session import fail, find, press, script_main, start_xvfb, wait_for, walk  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "tests", "package"))
+from atspi_session import application_of, fail, find, press, script_main, start_xvfb, wait_for, walk  # noqa: E402
+from package_files import lang_texts  # noqa: E402
 
 OUT = os.path.join(ROOT, "docs", "screenshots")
 LOCALES = (("en", "en_US.UTF-8", "ENG"), ("ja", "ja_JP.UTF-8", "JAP"))
@@ -28,18 +30,8 @@ SOURCE_CHIPS = 40
 READ_DELAY_US = 6000  # per read of the source: about 4 s for the whole split
 
 
-def lang_texts(program, code):
-    lang = os.path.join(os.path.dirname(os.path.realpath(program)), "Lang", code + ".lang")
-    with open(lang, "rb") as f:
-        text = f.read().decode("utf-16-le").lstrip("\ufeff")
-    sections, current = {}, None
-    for line in text.split("\r\n"):
-        if line.startswith("[") and line.endswith("]"):
-            current = sections.setdefault(line[1:-1], {})
-        elif "=" in line and current is not None:
-            key, value = line.split("=", 1)
-            current[key] = value
-    return sections
+def texts_of_language(program, code):
+    return lang_texts(os.path.join(os.path.dirname(os.path.realpath(program)), "Lang", code + ".lang"))
 
 
 def under(node, role):
@@ -112,7 +104,7 @@ def make_chip_set(folder, name, chips):
 
 
 def shoot(pyatspi, program, screen, work, suffix, locale, code):
-    texts = lang_texts(program, code)
+    texts = texts_of_language(program, code)
     # The fields show the ends of the paths: short, plain folder names read best.
     for d in os.listdir(work):
         shutil.rmtree(os.path.join(work, d))
@@ -137,7 +129,6 @@ def shoot(pyatspi, program, screen, work, suffix, locale, code):
     tracer = None
 
     def app():
-        from atspi_session import application_of
         return application_of(pyatspi, pid)
 
     def item(section, key):

@@ -15,6 +15,8 @@ import struct
 import sys
 import xml.etree.ElementTree as ET
 
+from package_files import desktop_entry, lang_texts
+
 APP_ID = "org.tarvex.Tarvex"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 # Desktop-entry locale -> language file.
@@ -28,33 +30,6 @@ def check(ok, text):
     if not ok:
         problems.append(text)
     return ok
-
-
-def lang_texts(path):
-    """Section -> key -> text of a language file (UTF-16 LE with a byte-order mark, CR LF)."""
-    with open(path, "rb") as f:
-        text = f.read().decode("utf-16-le").lstrip("\ufeff")
-    sections, current = {}, None
-    for line in text.split("\r\n"):
-        if line.startswith("[") and line.endswith("]"):
-            current = sections.setdefault(line[1:-1], {})
-        elif "=" in line and current is not None:
-            key, value = line.split("=", 1)
-            current[key] = value
-    return sections
-
-
-def desktop_entry(path):
-    entry, group = {}, None
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.rstrip("\n")
-            if line.startswith("["):
-                group = line
-            elif group == "[Desktop Entry]" and "=" in line and not line.startswith("#"):
-                key, value = line.split("=", 1)
-                entry[key] = value
-    return entry
 
 
 def png_size(path):

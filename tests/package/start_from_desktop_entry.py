@@ -16,34 +16,14 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "system"))
 from atspi_session import fail, find, script_main, start_xvfb, wait_for  # noqa: E402
+from package_files import desktop_entry, lang_texts  # noqa: E402
 
 LOCALES = (("en_US.UTF-8", "ENG"), ("ja_JP.UTF-8", "JAP"))
 
 
-def desktop_entry(path):
-    entry, group = {}, None
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.rstrip("\n")
-            if line.startswith("["):
-                group = line
-            elif group == "[Desktop Entry]" and "=" in line:
-                key, value = line.split("=", 1)
-                entry[key] = value
-    return entry
-
-
 def title(program, code):
     lang = os.path.join(os.path.dirname(os.path.realpath(program)), "Lang", code + ".lang")
-    with open(lang, "rb") as f:
-        text = f.read().decode("utf-16-le").lstrip("\ufeff")
-    in_section = False
-    for line in text.split("\r\n"):
-        if line.startswith("["):
-            in_section = line == "[Application]"
-        elif in_section and line.startswith("Title="):
-            return line[len("Title="):]
-    fail(lang + " has no title")
+    return lang_texts(lang)["Application"]["Title"]
 
 
 def x_windows_of(display, pid):
