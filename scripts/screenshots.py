@@ -18,6 +18,7 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True  # the helpers below come from the source tree; leave it clean
 sys.path.insert(0, os.path.join(ROOT, "tests", "system"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "package"))
 from atspi_session import application_of, fail, find, press, script_main, start_xvfb, wait_for, walk  # noqa: E402

@@ -9,6 +9,7 @@
 set -euo pipefail
 
 build=$1 source=$2 version=$3 with_cli=$4
+export PYTHONDONTWRITEBYTECODE=1  # the helpers import each other; keep the source tree clean
 here=$(cd "$(dirname "$0")" && pwd)
 out=$build/package
 failures=0
