@@ -18,8 +18,6 @@ const UINT g_indicators[] = {
 
 }  // namespace
 
-IMPLEMENT_DYNAMIC(CMainFrame, CFrameWnd)
-
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
     ON_WM_SETFOCUS()

@@ -7,8 +7,6 @@
 #include "framework/ui/CStatusBar.h"
 
 class CMainFrame : public CFrameWnd {
-    DECLARE_DYNAMIC(CMainFrame)
-
 public:
     CMainFrame();
     ~CMainFrame() override;

@@ -74,6 +74,7 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     RegisterResources();
+    AfxStartPostedMessageCount();
     QApplication app(argc, argv);
     // The template texts, as when no language file is found.
     theApp.m_nLanguage = LANG_NONE;

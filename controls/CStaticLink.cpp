@@ -14,8 +14,6 @@ namespace {
 constexpr UINT IDC_LINK_HAND_FALLBACK = 106;
 }
 
-IMPLEMENT_DYNAMIC(CStaticLink, CStatic)
-
 BEGIN_MESSAGE_MAP(CStaticLink, CStatic)
     ON_WM_NCHITTEST()
     ON_WM_CTLCOLOR_REFLECT()

@@ -16,7 +16,6 @@ extern HCURSOR g_hLinkCursor;
 extern BOOL g_bLinkCursorTried;
 
 class CStaticLink : public CStatic {
-    DECLARE_DYNAMIC(CStaticLink)
 public:
     // lpText: the link target, null for none. bDeleteOnDestroy: the object deletes itself when
     // its window is destroyed.

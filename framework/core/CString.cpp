@@ -101,11 +101,6 @@ int CString::ReverseFind(WCHAR ch) const
     return p == std::u16string::npos ? -1 : int(p);
 }
 
-int CString::Compare(LPCWSTR psz) const
-{
-    return m_str.compare(psz ? psz : u"");
-}
-
 BOOL CString::LoadString(UINT nID)
 {
     LPCWSTR psz = AfxFindStringResource(nID);

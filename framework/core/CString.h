@@ -39,7 +39,6 @@ public:
     int GetLength() const { return int(m_str.size()); }
     BOOL IsEmpty() const { return m_str.empty(); }
     void Empty() { m_str.clear(); }
-    WCHAR GetAt(int i) const { return m_str[size_t(i)]; }
     WCHAR operator[](int i) const { return m_str[size_t(i)]; }
     LPCWSTR GetString() const { return m_str.c_str(); }
     operator LPCWSTR() const { return m_str.c_str(); }
@@ -52,7 +51,6 @@ public:
     int Find(WCHAR ch, int iStart = 0) const;
     int Find(LPCWSTR psz, int iStart = 0) const;
     int ReverseFind(WCHAR ch) const;
-    int Compare(LPCWSTR psz) const;
 
     CString& operator=(LPCWSTR psz) { m_str = psz ? psz : u""; return *this; }
     CString& operator+=(const CString& s) { m_str += s.m_str; return *this; }

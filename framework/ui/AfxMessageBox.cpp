@@ -30,11 +30,6 @@ void AfxSetMessageBoxHook(AFX_MSGBOX_HOOK hook)
     g_hook = std::move(hook);
 }
 
-const AFX_MSGBOX_HOOK& AfxGetMessageBoxHook()
-{
-    return g_hook;
-}
-
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
 {
     if ((nType & MB_ICONMASK) == 0) nType |= MB_ICONEXCLAMATION;

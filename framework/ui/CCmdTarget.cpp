@@ -1,7 +1,5 @@
 #include "framework/ui/CCmdTarget.h"
 
-const CRuntimeClass CCmdTarget::classCCmdTarget = {"CCmdTarget", nullptr};
-
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
 {
     static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr}};

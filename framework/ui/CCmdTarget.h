@@ -5,7 +5,6 @@
 // search the class's own table in order, then its base class's, then give up. Each handler macro
 // below shows, in its comment, the signature its handler must have.
 
-#include "framework/ui/CRuntimeClass.h"
 #include "framework/ui/UserDefs.h"
 
 class CCmdTarget;
@@ -33,10 +32,6 @@ struct AFX_MSGMAP {
 
 class CCmdTarget {
 public:
-    static const CRuntimeClass classCCmdTarget;
-    virtual const CRuntimeClass* GetRuntimeClass() const { return &classCCmdTarget; }
-    BOOL IsKindOf(const CRuntimeClass* pClass) const { return GetRuntimeClass()->IsDerivedFrom(pClass); }
-
     virtual ~CCmdTarget() = default;
 
     // Routes a command: TRUE when a handler took it. With pHandlerInfo only asks whether one exists.
@@ -77,9 +72,6 @@ public:                                             \
 // void memberFxn()
 #define ON_COMMAND(id, memberFxn) \
     {WM_COMMAND, CN_COMMAND, UINT(id), UINT(id), [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT { AFX_THIS(p)->memberFxn(); return 0; }},
-// void memberFxn(UINT nID)
-#define ON_COMMAND_RANGE(id, idLast, memberFxn) \
-    {WM_COMMAND, CN_COMMAND, UINT(id), UINT(idLast), [](CCmdTarget* p, WPARAM w, LPARAM) -> LRESULT { AFX_THIS(p)->memberFxn(UINT(w)); return 0; }},
 // void memberFxn(CCmdUI* pCmdUI)
 #define ON_UPDATE_COMMAND_UI(id, memberFxn) \
     {WM_COMMAND, CN_UPDATE_COMMAND_UI, UINT(id), UINT(id), [](CCmdTarget* p, WPARAM, LPARAM l) -> LRESULT { AFX_THIS(p)->memberFxn(reinterpret_cast<CCmdUI*>(l)); return 0; }},
@@ -111,18 +103,12 @@ public:                                             \
 // void OnSetFocus(CWnd* pOldWnd)
 #define ON_WM_SETFOCUS() \
     {WM_SETFOCUS, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM) -> LRESULT { AFX_THIS(p)->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(w))); return 0; }},
-// void OnLButtonDown(UINT nFlags, CPoint point)
-#define ON_WM_LBUTTONDOWN() \
-    {WM_LBUTTONDOWN, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT { AFX_THIS(p)->OnLButtonDown(UINT(w), CPoint(GET_X_LPARAM(l), GET_Y_LPARAM(l))); return 0; }},
 // void OnLButtonUp(UINT nFlags, CPoint point)
 #define ON_WM_LBUTTONUP() \
     {WM_LBUTTONUP, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT { AFX_THIS(p)->OnLButtonUp(UINT(w), CPoint(GET_X_LPARAM(l), GET_Y_LPARAM(l))); return 0; }},
 // void OnLButtonDblClk(UINT nFlags, CPoint point)
 #define ON_WM_LBUTTONDBLCLK() \
     {WM_LBUTTONDBLCLK, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT { AFX_THIS(p)->OnLButtonDblClk(UINT(w), CPoint(GET_X_LPARAM(l), GET_Y_LPARAM(l))); return 0; }},
-// void OnMouseMove(UINT nFlags, CPoint point)
-#define ON_WM_MOUSEMOVE() \
-    {WM_MOUSEMOVE, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT { AFX_THIS(p)->OnMouseMove(UINT(w), CPoint(GET_X_LPARAM(l), GET_Y_LPARAM(l))); return 0; }},
 // BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 #define ON_WM_SETCURSOR() \
     {WM_SETCURSOR, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT { return AFX_THIS(p)->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(w)), short(LOWORD(l)), HIWORD(l)); }},

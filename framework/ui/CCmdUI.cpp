@@ -25,11 +25,6 @@ void CCmdUI::SetCheck(int nCheck)
     if (m_pMenu) m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void CCmdUI::SetText(LPCTSTR lpszText)
-{
-    if (QAction* pAction = ItemAction(*this)) pAction->setText(AfxToQString(lpszText));
-}
-
 void CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
 {
     m_bEnableChanged = FALSE;

@@ -16,7 +16,6 @@ public:
     void Enable(BOOL bOn = TRUE);
     // 0 unchecked, 1 checked.
     void SetCheck(int nCheck = 1);
-    void SetText(LPCTSTR lpszText);
 
     // Routes CN_UPDATE_COMMAND_UI for the item to pTarget. With bDisableIfNoHndler an item that
     // no update handler enabled or disabled is enabled exactly when some target handles its

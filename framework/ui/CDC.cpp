@@ -238,31 +238,10 @@ COLORREF CDC::SetTextColor(COLORREF crColor)
     return std::exchange(m_hDC->state.crText, crColor);
 }
 
-COLORREF CDC::GetTextColor() const
-{
-    return m_hDC ? m_hDC->state.crText : 0;
-}
-
-COLORREF CDC::SetBkColor(COLORREF crColor)
-{
-    if (!m_hDC) return 0;
-    return std::exchange(m_hDC->state.crBk, crColor);
-}
-
-COLORREF CDC::GetBkColor() const
-{
-    return m_hDC ? m_hDC->state.crBk : 0;
-}
-
 int CDC::SetBkMode(int nBkMode)
 {
     if (!m_hDC || (nBkMode != TRANSPARENT && nBkMode != OPAQUE)) return 0;
     return std::exchange(m_hDC->state.nBkMode, nBkMode);
-}
-
-int CDC::GetBkMode() const
-{
-    return m_hDC ? m_hDC->state.nBkMode : 0;
 }
 
 CPoint CDC::SetWindowOrg(int x, int y)
@@ -270,11 +249,6 @@ CPoint CDC::SetWindowOrg(int x, int y)
     if (!m_hDC) return CPoint();
     QPoint prev = std::exchange(m_hDC->state.ptOrg, QPoint(x, y));
     return CPoint(prev.x(), prev.y());
-}
-
-CPoint CDC::GetWindowOrg() const
-{
-    return m_hDC ? CPoint(m_hDC->state.ptOrg.x(), m_hDC->state.ptOrg.y()) : CPoint();
 }
 
 int CDC::IntersectClipRect(int x1, int y1, int x2, int y2)
@@ -324,12 +298,6 @@ void CDC::FillSolidRect(LPCRECT lpRect, COLORREF clr)
     QRect r = ToQRect(*lpRect);
     if (r.isEmpty()) return;
     if (QPainter* p = AfxPainterOf(m_hDC)) p->fillRect(r, ToQColor(clr));
-}
-
-void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr)
-{
-    RECT r{x, y, x + cx, y + cy};
-    FillSolidRect(&r, clr);
 }
 
 int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat)

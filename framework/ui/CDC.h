@@ -45,14 +45,9 @@ public:
 
     // Attributes: each returns the previous value.
     COLORREF SetTextColor(COLORREF crColor);
-    COLORREF GetTextColor() const;
-    COLORREF SetBkColor(COLORREF crColor);
-    COLORREF GetBkColor() const;
     int SetBkMode(int nBkMode);  // TRANSPARENT or OPAQUE
-    int GetBkMode() const;
     CPoint SetWindowOrg(int x, int y);
     CPoint SetWindowOrg(POINT point) { return SetWindowOrg(point.x, point.y); }
-    CPoint GetWindowOrg() const;
 
     // Clipping, in logical coordinates: NULLREGION when nothing is left, else SIMPLEREGION.
     int IntersectClipRect(int x1, int y1, int x2, int y2);
@@ -65,7 +60,6 @@ public:
     // Drawing
     // Fills with a colour, which also becomes the background colour.
     void FillSolidRect(LPCRECT lpRect, COLORREF clr);
-    void FillSolidRect(int x, int y, int cx, int cy, COLORREF clr);
     // DT_LEFT/DT_CENTER/DT_RIGHT, DT_TOP/DT_VCENTER/DT_BOTTOM (the last two with DT_SINGLELINE),
     // DT_WORDBREAK, DT_NOCLIP, DT_NOPREFIX ('&' otherwise underlines the next character and
     // "&&" is one '&'). nCount -1: up to the terminator. Returns the height of the text.

@@ -13,7 +13,6 @@ struct AFX_DLGTEMPLATE;
 
 class CDialog : public CWnd {
 public:
-    CDialog();
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     ~CDialog() override;
 

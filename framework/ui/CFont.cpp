@@ -74,7 +74,3 @@ BOOL CFont::CreateFontIndirect(const LOGFONTW* lpLogFont)
     return Attach(reinterpret_cast<HGDIOBJ>(CreateFontIndirectW(lpLogFont)));
 }
 
-int CFont::GetLogFont(LOGFONTW* pLogFont) const
-{
-    return GetObject(int(sizeof(LOGFONTW)), pLogFont);
-}

@@ -10,6 +10,5 @@ class CFont : public CGdiObject {
 public:
     static CFont* FromHandle(HFONT hFont);
     BOOL CreateFontIndirect(const LOGFONTW* lpLogFont);
-    int GetLogFont(LOGFONTW* pLogFont) const;
     operator HFONT() const { return reinterpret_cast<HFONT>(m_hObject); }
 };

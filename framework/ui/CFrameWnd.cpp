@@ -89,8 +89,6 @@ protected:
 
 }  // namespace
 
-IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
-
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_CREATE()
     ON_WM_DESTROY()

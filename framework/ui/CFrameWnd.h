@@ -14,8 +14,6 @@ class CMenu;
 constexpr DWORD AFX_WS_DEFAULT_VIEW = WS_CHILD | WS_VISIBLE | WS_BORDER;
 
 class CFrameWnd : public CWnd {
-    DECLARE_DYNAMIC(CFrameWnd)
-
 public:
     CFrameWnd();
     ~CFrameWnd() override;

@@ -51,7 +51,6 @@ public:
     UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
 
 private:
-    friend void AfxDestroyMenuHandle(HMENU hMenu);
     BOOL m_bTemporary = FALSE;
 };
 

@@ -5,8 +5,6 @@
 
 #include <QProgressBar>
 
-IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
-
 namespace {
 QProgressBar* Bar(const CWnd* pWnd)
 {

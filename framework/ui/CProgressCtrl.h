@@ -4,7 +4,6 @@
 #include "framework/ui/CWnd.h"
 
 class CProgressCtrl : public CWnd {
-    DECLARE_DYNAMIC(CProgressCtrl)
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     void SetRange32(int nLower, int nUpper);

@@ -3,8 +3,6 @@
 #include "framework/ui/DialogItems.h"
 #include "framework/ui/DialogTemplate.h"
 
-IMPLEMENT_DYNAMIC(CStatic, CWnd)
-
 BOOL CStatic::Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
     return CreateEx(0, WC_STATIC, lpszText, dwStyle | WS_CHILD, rect, pParentWnd, nID);

@@ -4,7 +4,6 @@
 #include "framework/ui/CWnd.h"
 
 class CStatic : public CWnd {
-    DECLARE_DYNAMIC(CStatic)
 public:
     BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = IDC_STATIC);
 

@@ -14,8 +14,6 @@
 #include <QWidget>
 #include <climits>
 
-IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
-
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
 
@@ -401,11 +399,6 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL)
     if (QWidget* w = GetPeerWidget()) w->setGeometry(x, y, nWidth, nHeight);
 }
 
-void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint)
-{
-    MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, bRepaint);
-}
-
 void CWnd::Invalidate(BOOL bErase)
 {
     InvalidateRect(nullptr, bErase);
@@ -474,11 +467,6 @@ CWnd* CWnd::GetFocus()
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
         if (CWndPeer* p = CWndPeer::FromWidget(w)) return p->Wnd();
     return nullptr;
-}
-
-void CWnd::SetIcon(HICON hIcon, BOOL bBigIcon)
-{
-    SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon));
 }
 
 HICON CWnd::GetIcon(BOOL bBigIcon) const

@@ -29,7 +29,6 @@ using LPCREATESTRUCT = CREATESTRUCT*;
 constexpr int CW_USEDEFAULT = int(0x80000000);
 
 class CWnd : public CCmdTarget {
-    DECLARE_DYNAMIC(CWnd)
 public:
     CWnd();
     ~CWnd() override;
@@ -89,7 +88,6 @@ public:
     DWORD GetExStyle() const;
     void GetClientRect(LPRECT lpRect) const;
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
-    void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
 
     // Painting
     void Invalidate(BOOL bErase = TRUE);
@@ -104,7 +102,6 @@ public:
     int GetDlgCtrlID() const;
     CWnd* SetFocus();
     static CWnd* GetFocus();
-    void SetIcon(HICON hIcon, BOOL bBigIcon);
     HICON GetIcon(BOOL bBigIcon) const;
     // The window's font (WM_GETFONT): the one it was given with WM_SETFONT, else its widget's.
     CFont* GetFont() const;

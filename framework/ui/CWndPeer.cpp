@@ -52,11 +52,6 @@ AFX_CURRENT_MSG* AfxGetCurrentMessage()
     return t_pCurrent;
 }
 
-QEvent* AfxGetCurrentEvent()
-{
-    return t_pCurrent ? t_pCurrent->pEvent : nullptr;
-}
-
 CWndPeer::CWndPeer(QWidget* pWidget, const CREATESTRUCT& cs, const AFX_WNDCLASS_INFO& cls)
     : QObject(pWidget), m_dwStyle(DWORD(cs.style)), m_dwExStyle(cs.dwExStyle),
       m_nID(UINT(std::uintptr_t(cs.hMenu))), m_strText(cs.lpszName), m_class(cls), m_pWidget(pWidget)

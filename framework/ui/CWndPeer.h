@@ -104,9 +104,6 @@ struct AFX_CURRENT_MSG {
 };
 AFX_CURRENT_MSG* AfxGetCurrentMessage();
 
-// The Qt event that the message being handled came from (a QPaintEvent for WM_PAINT), or null.
-QEvent* AfxGetCurrentEvent();
-
 // What a window's events mean beyond the window, which the application decides: the end of a
 // window (the application's loop ends with its main window) and a file error that leaves a
 // message handler (the application reports it). CWinApp installs both; without them a window

@@ -41,11 +41,6 @@ void AfxSetPickerHook(AFX_PICKER_HOOK hook)
     g_hook = std::move(hook);
 }
 
-const AFX_PICKER_HOOK& AfxGetPickerHook()
-{
-    return g_hook;
-}
-
 BOOL AfxRunPicker(const AFX_PICKER_REQUEST& request, const std::function<void(QFileDialog&)>& setup,
                   CString& strPath)
 {

@@ -1,15 +1,15 @@
 #include "framework/ui/PostedMessageCount.h"
 
-#include <atomic>
+std::atomic<bool> g_bAfxCountPostedMessages{false};
 
 namespace {
 std::atomic<size_t> g_nWaiting{0};
 std::atomic<size_t> g_nPeak{0};
 }
 
-size_t AfxGetPostedMessageCount()
+void AfxStartPostedMessageCount()
 {
-    return g_nWaiting.load(std::memory_order_relaxed);
+    g_bAfxCountPostedMessages.store(true, std::memory_order_relaxed);
 }
 
 size_t AfxGetPostedMessagePeak()
@@ -22,7 +22,7 @@ void AfxResetPostedMessagePeak()
     g_nPeak.store(g_nWaiting.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
-void AfxNotePostedMessageQueued()
+void AfxCountPostedMessageQueued()
 {
     size_t n = g_nWaiting.fetch_add(1, std::memory_order_relaxed) + 1;
     size_t peak = g_nPeak.load(std::memory_order_relaxed);
@@ -30,7 +30,10 @@ void AfxNotePostedMessageQueued()
     }
 }
 
-void AfxNotePostedMessageGone()
+void AfxCountPostedMessageGone()
 {
-    g_nWaiting.fetch_sub(1, std::memory_order_relaxed);
+    // A message queued before counting started is not subtracted below nothing.
+    size_t n = g_nWaiting.load(std::memory_order_relaxed);
+    while (n > 0 && !g_nWaiting.compare_exchange_weak(n, n - 1, std::memory_order_relaxed)) {
+    }
 }

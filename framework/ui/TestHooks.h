@@ -12,7 +12,6 @@
 // A message box about to be shown: its text, caption and type (the icon already resolved).
 using AFX_MSGBOX_HOOK = std::function<int(const CString& strText, const CString& strCaption, UINT nType)>;
 void AfxSetMessageBoxHook(AFX_MSGBOX_HOOK hook);
-const AFX_MSGBOX_HOOK& AfxGetMessageBoxHook();
 
 // A file or folder picker about to be shown. Returns TRUE with the chosen path in strPath, or
 // FALSE for a cancel.
@@ -25,7 +24,6 @@ struct AFX_PICKER_REQUEST {
 };
 using AFX_PICKER_HOOK = std::function<BOOL(const AFX_PICKER_REQUEST& request, CString& strPath)>;
 void AfxSetPickerHook(AFX_PICKER_HOOK hook);
-const AFX_PICKER_HOOK& AfxGetPickerHook();
 
 // A shell open about to be made (ShellExecuteW); returns what ShellExecuteW is to return.
 struct AFX_SHELL_REQUEST {

@@ -98,6 +98,11 @@ struct BarCase {
     const char16_t* text;
 };
 
+void PrintTo(const BarCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class PercentBarPositions : public PercentBar, public ::testing::WithParamInterface<BarCase> {};
 
 TEST_P(PercentBarPositions, FillAndTextFollowThePosition)
@@ -107,8 +112,12 @@ TEST_P(PercentBarPositions, FillAndTextFollowThePosition)
     m_bar.SetBarPos(c.nPos);
     QImage img = Picture(m_bar);
     // The top row holds no text: the areas meet exactly at the filled width.
-    if (c.nFilled > 0) EXPECT_EQ(PixelAt(img, c.nFilled - 1, 0), m_crFill);
-    if (c.nFilled < kWidth) EXPECT_EQ(PixelAt(img, c.nFilled, 0), m_crEmpty);
+    if (c.nFilled > 0) {
+        EXPECT_EQ(PixelAt(img, c.nFilled - 1, 0), m_crFill);
+    }
+    if (c.nFilled < kWidth) {
+        EXPECT_EQ(PixelAt(img, c.nFilled, 0), m_crEmpty);
+    }
     EXPECT_EQ(img, Expected(c.nFilled, QString::fromUtf16(c.text)));
 }
 

@@ -261,12 +261,9 @@ TEST_F(StaticLink, DeletesItselfWithItsWindowOnlyWhenAsked)
     EXPECT_EQ(nDeleted, 1);
 }
 
-TEST(StaticLinkClass, CarriesItsNameAndBase)
+TEST(StaticLinkClass, StartsBlueWithoutFontAndKeepsItsTarget)
 {
     CStaticLink link;
-    EXPECT_STREQ(link.GetRuntimeClass()->m_lpszClassName, "CStaticLink");
-    EXPECT_EQ(link.GetRuntimeClass()->m_pBaseClass, RUNTIME_CLASS(CStatic));
-    EXPECT_TRUE(link.IsKindOf(RUNTIME_CLASS(CWnd)));
     EXPECT_EQ(link.m_crText, kBlue);
     EXPECT_EQ(link.m_fontLink.GetSafeHandle(), nullptr);
     CStaticLink withTarget(u"mailto:x@example.com", TRUE);

@@ -1,24 +1,18 @@
 // Dialogs built from templates: the widgets, units and tab order, the modal loop with its owner,
-// the keyboard, notifications, data exchange, and the two pickers.
+// the keyboard, notifications and data exchange.
 
 #include "framework/testing/CMessageBoxResponder.h"
-#include "framework/testing/CPickerAnswers.h"
 #include "framework/ui/CButton.h"
 #include "framework/ui/CComboBox.h"
 #include "framework/ui/CDialog.h"
 #include "framework/ui/CDialogUnits.h"
 #include "framework/ui/CEdit.h"
-#include "framework/ui/CFileDialog.h"
 #include "framework/ui/DialogTemplate.h"
 #include "support/gui/GuiDriver.h"
-#include "framework/ui/FolderBrowser.h"
-
-#include "support/TempDir.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -261,135 +255,6 @@ TEST(CDialogControls, DigitsOnlyEditRefusesTypedNonDigitsButTakesAPaste)
         EXPECT_EQ(int(dlg.GetDlgItemInt(IDC_DIGITS, nullptr, TRUE)), -5);
         dlg.EndDialog(IDOK);
     });
-}
-
-TEST(CFileDialogPicker, AnsweredByTheHookWithTheFilterAndTheOwnerDisabled)
-{
-    CPickerAnswers answers;
-    answers.QueuePath(u"/tmp/chosen.DQK");
-    answers.QueueCancel();
-    CTestDlg dlg;
-    HWND hDlg = nullptr;
-    RunModal(dlg, [&] {
-        hDlg = dlg.GetSafeHwnd();
-        CFileDialog fd(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, &dlg);
-        fd.m_ofn.lpstrFilter = u"First Chip Files (*.DQK)\0*.DQK\0";
-        EXPECT_EQ(fd.DoModal(), IDOK);
-        EXPECT_EQ(fd.GetPathName(), CString(u"/tmp/chosen.DQK"));
-        EXPECT_TRUE(dlg.IsWindowEnabled());
-        CFileDialog fd2(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, u"All Files (*.*)|*.*||", &dlg);
-        EXPECT_EQ(fd2.DoModal(), IDCANCEL);
-        dlg.EndDialog(IDOK);
-    });
-    ASSERT_EQ(answers.Requests().size(), 2u);
-    const CPickerRequest& r = answers.Requests()[0];
-    EXPECT_FALSE(r.bFolder);
-    EXPECT_EQ(r.hWndOwner, hDlg);
-    EXPECT_FALSE(r.bOwnerEnabled);
-    ASSERT_EQ(r.filters.size(), 1u);
-    EXPECT_EQ(r.filters[0].first, CString(u"First Chip Files (*.DQK)"));
-    EXPECT_EQ(r.filters[0].second, CString(u"*.DQK"));
-    ASSERT_EQ(answers.Requests()[1].filters.size(), 1u);
-    EXPECT_EQ(answers.Requests()[1].filters[0].second, CString(u"*.*"));
-}
-
-// The real Qt dialog of a picker, once it is open.
-QFileDialog* OpenFileDialog()
-{
-    for (int i = 0; i < 200; ++i) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible()) return fd;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return nullptr;
-}
-
-TEST(CFileDialogPicker, RealDialogReturnsATypedNameThatDoesNotExist)
-{
-    TempDir dir;
-    WriteFile(dir.file("there.DQK"), {1, 0, 0, 0});
-    CTestDlg dlg;
-    INT_PTR nPicked = 0;
-    CString strPath;
-    RunModal(dlg, [&] {
-        QTimer::singleShot(0, [&] {
-            QFileDialog* fd = OpenFileDialog();
-            ASSERT_TRUE(fd);
-            EXPECT_FALSE(dlg.IsWindowEnabled());
-            fd->setDirectory(QString::fromStdString(dir.path()));
-            auto* pName = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_TRUE(pName);
-            pName->setText(QStringLiteral("not-there.bin"));
-            QMetaObject::invokeMethod(fd, "accept");
-        });
-        CFileDialog fd(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, &dlg);
-        fd.m_ofn.lpstrFilter = u"First Chip Files (*.DQK)\0*.DQK\0";
-        nPicked = fd.DoModal();
-        strPath = fd.GetPathName();
-        EXPECT_TRUE(dlg.IsWindowEnabled());
-        dlg.EndDialog(IDOK);
-    });
-    EXPECT_EQ(nPicked, IDOK);
-    EXPECT_EQ(strPath, dir.cfile("not-there.bin"));
-}
-
-TEST(FolderBrowserPicker, RealBrowserLeavesEveryWindowUsableAndGivesThePath)
-{
-    TempDir dir;
-    CTestDlg dlg;
-    std::vector<CString> paths;
-    std::vector<BOOL> enabledWhileOpen;
-    RunModal(dlg, [&] {
-        for (bool bAccept : {true, false}) {
-            QTimer::singleShot(0, [&, bAccept] {
-                QFileDialog* fd = OpenFileDialog();
-                ASSERT_TRUE(fd);
-                EXPECT_EQ(fd->windowTitle(), QStringLiteral("Select folder for destination files:"));
-                enabledWhileOpen.push_back(dlg.IsWindowEnabled());
-                if (!bAccept) return fd->reject();
-                fd->setDirectory(QString::fromStdString(dir.path()));
-                fd->selectFile(QString::fromStdString(dir.path()));
-                QMetaObject::invokeMethod(fd, "accept");
-            });
-            LPMALLOC pMalloc = nullptr;
-            ASSERT_EQ(SHGetMalloc(&pMalloc), NOERROR);
-            WCHAR szName[MAX_PATH];
-            BROWSEINFO bi{};
-            bi.pszDisplayName = szName;
-            bi.lpszTitle = u"Select folder for destination files:";
-            bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS;
-            LPITEMIDLIST pidl = SHBrowseForFolder(&bi);
-            WCHAR szPath[AFX_MAX_PATH];
-            if (pidl) {
-                EXPECT_TRUE(SHGetPathFromIDList(pidl, szPath));
-                paths.push_back(szPath);
-                pMalloc->Free(pidl);
-            } else {
-                paths.push_back(u"(cancelled)");
-            }
-            pMalloc->Release();
-        }
-        dlg.EndDialog(IDOK);
-    });
-    EXPECT_EQ(paths, (std::vector<CString>{dir.cpath(), u"(cancelled)"}));
-    EXPECT_EQ(enabledWhileOpen, (std::vector<BOOL>{TRUE, TRUE}));
-}
-
-TEST(FolderBrowserPicker, PathThatDoesNotFitThePathBufferIsRefused)
-{
-    CPickerAnswers answers;
-    std::u16string strLong(AFX_MAX_PATH, u'd');
-    strLong[0] = u'/';
-    answers.QueuePath(CString(strLong));
-    BROWSEINFO bi{};
-    LPITEMIDLIST pidl = SHBrowseForFolder(&bi);
-    ASSERT_TRUE(pidl);
-    WCHAR szPath[AFX_MAX_PATH];
-    EXPECT_FALSE(SHGetPathFromIDList(pidl, szPath));
-    EXPECT_EQ(szPath[0], 0);
-    LPMALLOC pMalloc = nullptr;
-    SHGetMalloc(&pMalloc);
-    pMalloc->Free(pidl);
 }
 
 }  // namespace
