@@ -3,6 +3,8 @@
 #   scripts/dev.sh run     build and start the program
 #   scripts/dev.sh test    build and run the whole test suite
 #   scripts/dev.sh bench   build and run the benchmarks (writes BENCHMARKS.md)
+#   scripts/dev.sh package      build the Debian package (build/package/tarvex_*.deb)
+#   scripts/dev.sh screenshots  build and retake docs/screenshots/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +22,7 @@ packages=(
   xfsprogs btrfs-progs
   libssl-dev
   clang libclang-rt-14-dev
+  desktop-file-utils appstream lintian dpkg-dev fakeroot imagemagick x11-utils
 )
 
 missing=()
@@ -43,7 +46,9 @@ case "$mode" in
     exec ./build/bin/tarvex "$@"
     ;;
   test)
-    ctest --preset default -j "$jobs" "$@"
+    ctest --preset default -j "$jobs" -LE package "$@"
+    # The package stage: build the .deb and check it (with CI=true also install and purge it).
+    ctest --preset default -L package "$@"
     if [ "${CI:-}" = "true" ] || [ "${TARVEX_SANITIZERS:-}" = "1" ]; then
       for preset in asan tsan; do
         cmake --preset "$preset" >/dev/null
@@ -71,8 +76,14 @@ case "$mode" in
   bench)
     exec ./build/bin/tarvex_bench "$@"
     ;;
+  package)
+    exec cpack --config build/CPackConfig.cmake -B build/package
+    ;;
+  screenshots)
+    exec /usr/bin/python3 scripts/screenshots.py ./build/bin/tarvex
+    ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|package|screenshots" >&2
     exit 2
     ;;
 esac
