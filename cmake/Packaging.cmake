@@ -64,9 +64,9 @@ if(TARVEX_BUILD_TESTS)
   add_test(NAME package.deb
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/test_package.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
             ${PROJECT_VERSION} ${_with_cli})
-  set_tests_properties(package.deb PROPERTIES LABELS "package;no-sanitizer" TIMEOUT 900
+  set_tests_properties(package.deb PROPERTIES LABELS "package" TIMEOUT 900
     RESOURCE_LOCK accessibility_bus RUN_SERIAL ON)
   # The committed icons are what the drawing script makes of its polygons.
   add_test(NAME package.icons_drawn COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/draw_icon.py --check)
-  set_tests_properties(package.icons_drawn PROPERTIES LABELS "package;no-sanitizer")
+  set_tests_properties(package.icons_drawn PROPERTIES LABELS "package")
 endif()
