@@ -2,11 +2,8 @@
 
 #include "chips/ChipSizing.h"
 #include "chips/ComminuteWorker.h"
-#include "chips/ReadableFile.h"
 #include "chips/WorkerInputs.h"
-#include "dialogs/CFolderPicker.h"
 #include "framework/ui/AfxMessageBox.h"
-#include "framework/ui/CFileDialog.h"
 
 namespace {
 const CTransferDlg::TRANSFERKIND g_split = {
@@ -100,18 +97,11 @@ void CComminuteDlg::OnOK()
     }
 
     // Nothing is created before the source is known to be a regular file that opens.
-    const READABLEFILE source = CheckReadableFile(strSource);
-    if (source.verdict == FileVerdict::notRegular) {
-        RefuseNotRegular(strSource, IDC_EDIT_SOURCE);
-        return;
-    }
-    if (source.verdict == FileVerdict::fileError) {
-        ReportFileError(source.error);
-        return;
-    }
+    ULONGLONG nSourceSize = 0;
+    if (!CheckFileToRead(strSource, IDC_EDIT_SOURCE, &nSourceSize)) return;
 
     const UINT nFactor = m_cboUnit.GetCurSel() != 0 ? UNIT_FACTOR_MBYTES : UNIT_FACTOR_KBYTES;
-    const SPLITPLAN plan = PlanSplit(source.nSize, nSize, nFactor);
+    const SPLITPLAN plan = PlanSplit(nSourceSize, nSize, nFactor);
     if (plan.verdict == ChipCountVerdict::tooSmall) {
         AfxMessageBox(IDP_SOURCE_SMALLER_THAN_CHIP);
         return;
@@ -157,13 +147,5 @@ void CComminuteDlg::OnLButtonDblClk(UINT nFlags, CPoint point)
 
 void CComminuteDlg::OnBrowseSource()
 {
-    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
-    dlg.m_ofn.lpstrFilter = u"All Files (*.*)\0*.*\0";
-    if (dlg.DoModal() == IDOK) m_editSource.SetWindowText(dlg.GetPathName());
-}
-
-void CComminuteDlg::OnBrowseFolder()
-{
-    CFolderPicker picker;
-    if (picker.Browse()) SetDlgItemText(IDC_EDIT_FOLDER, picker.m_strPath);
+    PickFile(u"All Files (*.*)\0*.*\0", m_editSource);
 }

@@ -38,7 +38,6 @@ protected:
     void OnOK() override;
 
     void OnBrowseSource();
-    void OnBrowseFolder();
     void OnLButtonDblClk(UINT nFlags, CPoint point);
     LRESULT OnComminuteProgress(WPARAM wParam, LPARAM lParam);
     LRESULT OnComminuteDone(WPARAM wParam, LPARAM lParam);

@@ -4,12 +4,9 @@
 #include "chips/ChipSetCheck.h"
 #include "chips/HeaderChip.h"
 #include "chips/MergeWorker.h"
-#include "chips/ReadableFile.h"
 #include "chips/WorkerInputs.h"
-#include "dialogs/CFolderPicker.h"
 #include "dialogs/MessageText.h"
 #include "framework/ui/AfxMessageBox.h"
-#include "framework/ui/CFileDialog.h"
 
 namespace {
 // After a merge that did not finish: where its incomplete output is, if it kept one.
@@ -89,24 +86,25 @@ BOOL CMergeDlg::OnInitDialog()
 
 void CMergeDlg::OnBrowseHeaderChip()
 {
-    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
-    dlg.m_ofn.lpstrFilter = u"First Chip Files (*.DQK)\0*.DQK\0";
     // Setting the text reports EN_CHANGE, so the header chip is read before this returns.
-    if (dlg.DoModal() == IDOK) m_editHeaderChip.SetWindowText(dlg.GetPathName());
+    PickFile(u"First Chip Files (*.DQK)\0*.DQK\0", m_editHeaderChip);
 }
 
-BOOL CMergeDlg::CheckChosenFile(const CString& strChosen)
+BOOL CMergeDlg::ReadHeaderChipOf(const CString& strChosen, HEADERCHIP& header)
 {
-    const READABLEFILE chosen = CheckReadableFile(strChosen);
-    if (chosen.verdict == FileVerdict::notRegular) {
-        RefuseNotRegular(strChosen, IDC_EDIT_HEADER_CHIP);
+    if (!CheckFileToRead(strChosen, IDC_EDIT_HEADER_CHIP)) return FALSE;
+    const CString strHeaderPath = HeaderPathOf(strChosen);
+    header = ReadHeaderChip(strHeaderPath);
+    switch (header.verdict) {
+    case HeaderVerdict::notRegular:
+        RefuseNotRegular(strHeaderPath, IDC_EDIT_HEADER_CHIP);
         return FALSE;
-    }
-    if (chosen.verdict == FileVerdict::fileError) {
-        ReportFileError(chosen.error);
+    case HeaderVerdict::fileError:
+        ReportFileError(header.error);
         return FALSE;
+    default:
+        return TRUE;
     }
-    return TRUE;
 }
 
 void CMergeDlg::OnChangeHeaderChip()
@@ -114,27 +112,11 @@ void CMergeDlg::OnChangeHeaderChip()
     CString strChosen;
     m_editHeaderChip.GetWindowText(strChosen);
     // A file that will not do is reported, and the fields below keep what they showed.
-    if (!CheckChosenFile(strChosen)) return;
-
-    const CString strHeaderPath = HeaderPathOf(strChosen);
-    const HEADERCHIP header = ReadHeaderChip(strHeaderPath);
-    if (header.verdict == HeaderVerdict::notRegular) {
-        RefuseNotRegular(strHeaderPath, IDC_EDIT_HEADER_CHIP);
-        return;
-    }
-    if (header.verdict == HeaderVerdict::fileError) {
-        ReportFileError(header.error);
-        return;
-    }
+    HEADERCHIP header{};
+    if (!ReadHeaderChipOf(strChosen, header)) return;
     // A bad count is shown as it stands; Merge refuses it.
     SetDlgItemInt(IDC_EDIT_CHIP_TOTAL, header.nTotal, TRUE);
     SetDlgItemText(IDC_EDIT_FILE_NAME, OutputNameOf(strChosen));
-}
-
-void CMergeDlg::OnBrowseFolder()
-{
-    CFolderPicker picker;
-    if (picker.Browse()) SetDlgItemText(IDC_EDIT_FOLDER, picker.m_strPath);
 }
 
 void CMergeDlg::EndForBadHeaderChip()
@@ -164,18 +146,10 @@ void CMergeDlg::OnMerge()
         return;
     }
 
-    if (!CheckChosenFile(strChosen)) return;
     // The shown total must still be what the header chip says: it may have changed, or belong to
     // an earlier choice whose header chip was the last one read.
-    const HEADERCHIP header = ReadHeaderChip(HeaderPathOf(strChosen));
-    if (header.verdict == HeaderVerdict::notRegular) {
-        RefuseNotRegular(HeaderPathOf(strChosen), IDC_EDIT_HEADER_CHIP);
-        return;
-    }
-    if (header.verdict == HeaderVerdict::fileError) {
-        ReportFileError(header.error);
-        return;
-    }
+    HEADERCHIP header{};
+    if (!ReadHeaderChipOf(strChosen, header)) return;
     if (header.verdict == HeaderVerdict::bad || header.nTotal != nTotal) {
         EndForBadHeaderChip();
         return;

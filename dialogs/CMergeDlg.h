@@ -4,6 +4,7 @@
 
 #include "res/Resource.h"
 
+#include "chips/HeaderChip.h"
 #include "dialogs/CTransferDlg.h"
 #include "framework/ui/CButton.h"
 #include "framework/ui/CEdit.h"
@@ -37,7 +38,6 @@ protected:
     void OnMerge();
     void OnLButtonDblClk(UINT nFlags, CPoint point);
     void OnBrowseHeaderChip();
-    void OnBrowseFolder();
     void OnChangeHeaderChip();
     LRESULT OnMergeProgress(WPARAM wParam, LPARAM lParam);
     LRESULT OnMergeDone(WPARAM wParam, LPARAM lParam);
@@ -45,8 +45,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The chosen file P, checked as a file to read; FALSE, having said why, when it is not one.
-    BOOL CheckChosenFile(const CString& strChosen);
+    // Reads the header chip of the chosen file P, after checking P; FALSE, having said why, when
+    // P or its header chip is not a regular file that opens. A bad count still comes back.
+    BOOL ReadHeaderChipOf(const CString& strChosen, HEADERCHIP& header);
     // The end of a Merge refused for a bad header chip: the message, then the dialog ends.
     void EndForBadHeaderChip();
 };

@@ -1,9 +1,12 @@
 #include "dialogs/CTransferDlg.h"
 
+#include "chips/ReadableFile.h"
 #include "chips/TransferResults.h"
 #include "chips/TransferStates.h"
+#include "dialogs/CFolderPicker.h"
 #include "dialogs/MessageText.h"
 #include "framework/ui/AfxMessageBox.h"
+#include "framework/ui/CFileDialog.h"
 #include "res/Resource.h"
 
 BEGIN_MESSAGE_MAP(CTransferDlg, CDialog)
@@ -59,6 +62,36 @@ void CTransferDlg::RefuseNotRegular(const CString& strPath, int nIDFocus)
 void CTransferDlg::ReportFileError(const CFileException& e)
 {
     AfxMessageBox(e.GetErrorMessage(), MB_ICONSTOP);
+}
+
+BOOL CTransferDlg::CheckFileToRead(const CString& strPath, int nIDFocus, ULONGLONG* pnSize)
+{
+    const READABLEFILE file = CheckReadableFile(strPath);
+    switch (file.verdict) {
+    case FileVerdict::ok:
+        if (pnSize) *pnSize = file.nSize;
+        return TRUE;
+    case FileVerdict::notRegular:
+        RefuseNotRegular(strPath, nIDFocus);
+        return FALSE;
+    case FileVerdict::fileError:
+        ReportFileError(file.error);
+        return FALSE;
+    }
+    return FALSE;
+}
+
+void CTransferDlg::PickFile(LPCTSTR pszFilter, CWnd& edit)
+{
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
+    dlg.m_ofn.lpstrFilter = pszFilter;
+    if (dlg.DoModal() == IDOK) edit.SetWindowText(dlg.GetPathName());
+}
+
+void CTransferDlg::OnBrowseFolder()
+{
+    CFolderPicker picker;
+    if (picker.Browse()) SetDlgItemText(IDC_EDIT_FOLDER, picker.m_strPath);
 }
 
 BOOL CTransferDlg::RefuseWhileWorkerAlive()

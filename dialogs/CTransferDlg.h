@@ -52,6 +52,14 @@ protected:
     void RefuseNotRegular(const CString& strPath, int nIDFocus);
     // A file that would not open, reported as the framework reports a file exception.
     void ReportFileError(const CFileException& e);
+    // Checks a file the run will read: FALSE, having said why (focus to nIDFocus for a file that
+    // is not a regular one), when it is not a regular file that opens. Its size goes to *pnSize.
+    BOOL CheckFileToRead(const CString& strPath, int nIDFocus, ULONGLONG* pnSize = nullptr);
+
+    // The pickers of both dialogs: the file-open dialog with one filter entry into edit, and the
+    // folder browser into the destination field.
+    void PickFile(LPCTSTR pszFilter, CWnd& edit);
+    void OnBrowseFolder();
 
     // Before any input of a run is written: FALSE, having said so, when the worker of an earlier
     // run still lives (it may still read the inputs and store into the state word).

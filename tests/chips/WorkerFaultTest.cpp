@@ -527,4 +527,30 @@ TEST_P(WorkerStart, NoSecondRunWhileAWorkerLives)
 INSTANTIATE_TEST_SUITE_P(Workers, WorkerStart, testing::Values(&kSplitWorker, &kMergeWorker),
                          [](const auto& info) { return std::string(info.param->pszName); });
 
+// A merge killed in the middle of its run (SIGKILL at its third read of chip 2) leaves the file
+// at the target's name as it was; what it had written sits under a hidden temporary name beside
+// it.
+TEST(MergeKilled, MidRunLeavesTheTargetAlone)
+{
+    if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    TempDir dir;
+    CJob job(kMergeWorker, dir.file("in"), dir.file("out"));
+    job.SetInputs();
+
+    ChildRunRecord child = RunWorkerUnderStrace(kMergeWorker, job.input, "read:signal=SIGKILL:when=3");
+    EXPECT_FALSE(child.bRan);
+    EXPECT_EQ(ReadFile(job.output), job.older);
+    EXPECT_FALSE(FileExists(job.Partial()));
+    size_t nHidden = 0;
+    for (const auto& e : fs::directory_iterator(job.out)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(".film.avi.part.", 0) == 0) {
+            ++nHidden;
+            const auto bytes = ReadFile(e.path().string());
+            EXPECT_EQ(bytes, Slice(job.whole, 0, kMiB + 2 * kKiB64));
+        }
+    }
+    EXPECT_EQ(nHidden, 1u) << "the run was not killed in the middle";
+}
+
 }  // namespace

@@ -30,9 +30,28 @@ QAction* MenuItem(QWidget* pFrame, const QString& text)
     return nullptr;
 }
 
-TEST(MenuCommands, FileItemsOpenTheDialogsOverTheDisabledFrame)
+// The frame hands the dialogs the loaded language, so their captions follow it.
+struct FrameLanguage {
+    const char* name;
+    const char16_t* pszCode;  // null: no language file
+    const char* pszSplitCaption;
+    const char* pszMergeCaption;
+};
+
+void PrintTo(const FrameLanguage& c, std::ostream* os)
 {
-    UseNoLanguage();
+    *os << c.name;
+}
+
+class MenuCommands : public ::testing::TestWithParam<FrameLanguage> {
+protected:
+    void TearDown() override { UseNoLanguage(); }
+};
+
+TEST_P(MenuCommands, FileItemsOpenTheDialogsOverTheDisabledFrame)
+{
+    if (GetParam().pszCode) UseLanguage(GetParam().pszCode, 0);
+    else UseNoLanguage();
     CMessageBoxResponder boxes;
     auto* pFrame = new CMainFrame;
     ASSERT_TRUE(pFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
@@ -43,21 +62,24 @@ TEST(MenuCommands, FileItemsOpenTheDialogsOverTheDisabledFrame)
         const char* pszMenuText;
         const char* pszCaption;
     };
-    for (const Item& item : {Item{"File &Comminute", "File Comminute"}, Item{"File &Merge", "File Merge"}}) {
+    for (const Item& item : {Item{"File &Comminute", GetParam().pszSplitCaption},
+                             Item{"File &Merge", GetParam().pszMergeCaption}}) {
         SCOPED_TRACE(item.pszCaption);
         QAction* pAction = MenuItem(pFrame->GetPeerWidget(), QString::fromLatin1(item.pszMenuText));
         ASSERT_TRUE(pAction);
         bool bSeen = false;
+        QString caption;
         BOOL bFrameEnabled = TRUE;
-        // The command comes posted, after the menu has closed.
+        // The command comes posted, after the menu has closed. Whatever dialog opens is closed, so
+        // that a wrong one fails the test instead of hanging it.
         QTimer finder;
         finder.setInterval(0);
         QObject::connect(&finder, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* pDialog = qobject_cast<QDialog*>(w);
-                if (!pDialog || !pDialog->isVisible() || pDialog->windowTitle() != QString::fromLatin1(item.pszCaption))
-                    continue;
+                if (!pDialog || !pDialog->isVisible()) continue;
                 bSeen = true;
+                caption = pDialog->windowTitle();
                 bFrameEnabled = pFrame->IsWindowEnabled();
                 pDialog->close();
             }
@@ -67,6 +89,7 @@ TEST(MenuCommands, FileItemsOpenTheDialogsOverTheDisabledFrame)
         EXPECT_TRUE(PumpUntil([&] { return bSeen && pFrame->IsWindowEnabled(); }));
         finder.stop();
         EXPECT_TRUE(bSeen);
+        EXPECT_EQ(caption.toStdString(), item.pszCaption);
         EXPECT_FALSE(bFrameEnabled);
         EXPECT_TRUE(pFrame->IsWindowEnabled());
     }
@@ -75,5 +98,10 @@ TEST(MenuCommands, FileItemsOpenTheDialogsOverTheDisabledFrame)
     theApp.m_pMainWnd = nullptr;
     pFrame->DestroyWindow();
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, MenuCommands,
+                         ::testing::Values(FrameLanguage{"none", nullptr, "File Comminute", "File Merge"},
+                                           FrameLanguage{"ENG", u"ENG", "Split File", "Merge Files"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
