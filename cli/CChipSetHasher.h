@@ -1,13 +1,16 @@
 #pragma once
 // The SHA-256 of every chip of a set and of all its chips in order (the whole file), computed on
-// threads of their own: one makes the chips' own digests, one the whole file's. Each piece of the
-// set is read where it lies (a range of the source while a split runs, the chip files when a
-// set is checked), never further than the copy reports done, so the hashing takes its bytes
-// from the page cache behind the copy and the copy never waits for it.
+// threads of their own. One thread reads each piece of the set where it lies (a range of the
+// source while a split runs, the chip files when a set is checked), never further than the copy
+// reports done, into a ring of buffers; two more hash every buffer, one into the chips' own
+// digests and one into the whole file's, so each byte is read once and the two digests are made
+// side by side. The copy never waits for any of them.
 
 #include "framework/core/CString.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,9 +40,9 @@ public:
     // The first nBytes of the set, all chips in order, are copied and may be read. Any thread;
     // never blocks, so the copy's own thread may call it after every block.
     void SetWritten(ULONGLONG nBytes);
-    // Ends both threads at their next read; Wait then fails.
+    // Ends the threads at their next step; Wait then fails.
     void Stop();
-    // Waits for both threads. FALSE, with a text that names the file and the reason, when a read
+    // Waits for the threads. FALSE, with a text that names the file and the reason, when a read
     // failed, a piece was shorter than it should be, or Stop or Ctrl-C came first.
     BOOL Wait(CHIPDIGESTS& digests, CString& strFailure);
 
@@ -48,17 +51,37 @@ public:
     ULONGLONG GetHashed() const { return m_nHashed.load(); }
 
 private:
-    void HashLane(BOOL bPerChip);
+    static constexpr size_t RING_SLOTS = 4;
+    struct SLOT {
+        std::vector<BYTE> bytes;
+        size_t nPiece = 0;  // the piece these bytes belong to
+        UINT nCount = 0;
+    };
+
+    void ReadPieces();
+    void HashSlots(BOOL bPerChip);
+    // The fewest buffers any hashing thread has taken; m_lock is held.
+    ULONGLONG SlowestTaken() const;
 
     std::vector<HASHPIECE> m_vecPieces;
     BOOL m_bPerChip;
     ULONGLONG m_nTotal = 0;
-    std::atomic<ULONGLONG> m_nWritten{0};
-    std::atomic<bool> m_bStop{false};
     std::atomic<ULONGLONG> m_nHashed{0};
+
+    // The ring and its counters, under m_lock; m_changed tells every waiting thread.
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    ULONGLONG m_nWritten = 0;    // bytes of the set the copy has done
+    BOOL m_bStop = FALSE;
+    BOOL m_bReadEnd = FALSE;     // the reader has put in its last buffer, or failed
+    ULONGLONG m_nFilled = 0;     // buffers the reader has filled
+    ULONGLONG m_nTaken[2] = {};  // buffers each hashing thread (chips, whole) has hashed
+    SLOT m_ring[RING_SLOTS];
+
+    std::thread m_threadRead;
     std::thread m_threadChips;
     std::thread m_threadWhole;
     CHIPDIGESTS m_digests;
-    CString m_strChipsFailure;
-    CString m_strWholeFailure;
+    CString m_strReadFailure;
+    CString m_strHashFailure[2];
 };

@@ -86,6 +86,13 @@ int NameSet(const CString& strChosen, SETINFO& set, int nStatusWhenBad)
     return ReadHeader(set, nStatusWhenBad);
 }
 
+// Where an unfinished merge left what it had joined, for the message that ends it.
+CString PartialNote()
+{
+    const CString strPartial = GetMergePartialPath();
+    return strPartial.IsEmpty() ? CString() : u" (what was joined so far is in " + strPartial + u")";
+}
+
 // What is wrong with chip i of nChips, or an empty text. nSize gets its size. Every chip but the
 // last must hold nReferenceSize bytes, the size of chip nReference (the first chip there).
 CString ChipProblem(const CString& strPath, UINT i, UINT nChips, ULONGLONG& nSize, UINT nReference,
@@ -333,7 +340,7 @@ int RunMerge(const CLIOPTIONS& opt)
     case TR_FINISHED:
         break;
     case TR_CANCELED:
-        SayError(LoadText(IDP_MERGE_CANCELED));
+        SayError(LoadText(IDP_MERGE_CANCELED) + PartialNote());
         return EXIT_CANCELED;
     case TR_OPEN_FAILED: {
         // The worker keeps no reason; checking the set again names the chip and says why.
@@ -341,14 +348,14 @@ int RunMerge(const CLIOPTIONS& opt)
         CString strWhy;
         if (again.verdict == ChipSetVerdict::fileError) strWhy = u" " + DescribeFailure(again.error);
         else if (again.verdict != ChipSetVerdict::ok) strWhy = u" " + again.strBadChip;
-        SayError(LoadText(IDP_OPEN_CHIP_FAILED) + strWhy);
+        SayError(LoadText(IDP_OPEN_CHIP_FAILED) + strWhy + PartialNote());
         return EXIT_OPEN_FAILED;
     }
     case RUN_NOT_STARTED:
         SayError(LoadText(IDP_WORKER_NOT_STARTED));
         return EXIT_IO_FAILED;
     default:
-        SayError(LoadText(IDP_MERGE_IO_FAILED, GetMergeFailure()));
+        SayError(LoadText(IDP_MERGE_IO_FAILED, GetMergeFailure()) + PartialNote());
         return EXIT_IO_FAILED;
     }
 

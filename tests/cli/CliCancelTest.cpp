@@ -49,6 +49,19 @@ bool WaitForFile(const std::string& path)
     return fs::exists(path);
 }
 
+// TRUE once a file of folder dir whose name starts with prefix holds nSize bytes or more.
+bool WaitForEntryOfSize(const std::string& dir, const std::string& prefix, uint64_t nSize)
+{
+    for (int i = 0; i < 1500; ++i) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(dir, ec))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0 && fs::file_size(entry.path(), ec) >= nSize)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 std::vector<std::string> Slowed(const std::vector<std::string>& args)
 {
     // A leak check cannot run under ptrace; in a sanitizer build it would turn the exit into 1.
@@ -86,6 +99,31 @@ TEST(CliCancel, InterruptMidSplitLeavesAnUnfinishedSet)
     EXPECT_EQ(merge.status, 3);
     EXPECT_NE(merge.err.find("the set is unfinished"), std::string::npos) << merge.err;
     EXPECT_EQ(FileSize(dir.file("film.avi")), 20 * kMiB + 5);
+}
+
+// A cancelled merge with --force leaves the file it was to replace as it was, and keeps what it
+// had joined under NAME.part.
+TEST(CliCancel, InterruptMidMergeKeepsTheExistingOutput)
+{
+    TempDir dir;
+    WriteSet(dir.file("f"), std::vector<uint64_t>(20, kMiB), 20);
+    fs::create_directories(dir.file("out"));
+    const std::vector<unsigned char> before{1, 2, 3, 4};
+    WriteFile(dir.file("out/f"), before);
+    CChildProcess tracer(Slowed({"merge", dir.file("f.DQK"), "--to", dir.file("out"), "--force"}), dir.path());
+    const pid_t nChild = TracedChild(tracer.pid());
+    ASSERT_GT(nChild, 0);
+    // Until it is closed, the output is written under a hidden temporary name beside f.part.
+    ASSERT_TRUE(WaitForEntryOfSize(dir.file("out"), ".f.part.", 2 * kMiB));
+    kill(nChild, SIGINT);
+    CliResult r = tracer.Wait();
+
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_NE(r.err.find("The File Merging is canceled! (what was joined so far is in " + dir.file("out/f.part") + ")"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile(dir.file("out/f")), before);
+    EXPECT_LT(FileSize(dir.file("out/f.part")), 20 * kMiB);
 }
 
 // A Ctrl-C before any run (here: while strace holds the program at its first write, which is
