@@ -195,6 +195,29 @@ TEST_P(WorkerKernelFault, DiskFullEndsTheRunInOrder)
     }
 }
 
+// A merge killed as the kernel starts on chip 2 leaves the file at the target's name as it was;
+// what it had written, chip 1, sits under a hidden temporary name beside it.
+TEST(WorkerKernelKill, MergeKilledMidRunLeavesTheTargetAlone)
+{
+    if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    TempDir dir;
+    CCopyJob job(kMergeWorker, dir);
+    job.Make();
+    const auto older = PatternBytes(3000, 8);
+    WriteFile(job.output, older);
+    ChildRunRecord child = RunWorkerUnderStrace(kMergeWorker, ChipFile(job.base, 2), "copy_file_range:signal=SIGKILL:when=1");
+    EXPECT_FALSE(child.bRan);
+    EXPECT_EQ(ReadFile(job.output), older);
+    EXPECT_FALSE(FileExists(job.output + ".part"));
+    size_t nHidden = 0;
+    for (const auto& e : fs::directory_iterator(job.out)) {
+        if (e.path().filename().string().rfind(".film.avi.part.", 0) != 0) continue;
+        ++nHidden;
+        EXPECT_TRUE(ReadFile(e.path().string()) == Slice(job.whole, 0, kChip));
+    }
+    EXPECT_EQ(nHidden, 1u) << "the run was not killed in the middle";
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, WorkerKernelFault, testing::Values(&kSplitWorker, &kMergeWorker),
                          [](const auto& info) { return std::string(info.param->pszName); });
 

@@ -534,6 +534,9 @@ TEST(MergeKilled, MidRunLeavesTheTargetAlone)
 {
     if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
     TempDir dir;
+    // Killed at a read, so in the buffer loop, which runs between two file systems: in/ on a tmpfs.
+    CSmallTmpfs tmpfs(dir.file("in"), 8 * kMiB);
+    if (!tmpfs.IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
     CJob job(kMergeWorker, dir.file("in"), dir.file("out"));
     job.SetInputs();
 
