@@ -13,6 +13,7 @@
 #include "framework/ui/Cursor.h"
 #include "framework/ui/Icon.h"
 #include "framework/ui/InstanceHandle.h"
+#include "framework/ui/UILanguage.h"
 
 CMainApp theApp;
 
@@ -29,13 +30,27 @@ CString SystemLanguageCode()
     return u"ENG";
 }
 
+// The language of the platform's own texts (box buttons, pickers) for a row's language code.
+LANGID UILanguageOf(LPCTSTR pszCode)
+{
+    const CString strCode(pszCode);
+    if (strCode == u"CHS") return 0x0804;
+    if (strCode == u"CHT") return 0x0404;
+    if (strCode == u"JAP") return 0x0411;
+    return 0x0409;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMainApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 END_MESSAGE_MAP()
 
-CMainApp::CMainApp() = default;
+CMainApp::CMainApp()
+{
+    // The desktop entry that the installed program's windows belong to.
+    SetAppID(u"org.tarvex.Tarvex");
+}
 
 CMainApp::~CMainApp() = default;
 
@@ -74,6 +89,7 @@ BOOL CMainApp::InitInstance()
     if (LoadLanguageFile(strPath)) {
         for (int i = 0; i < LANG_COUNT; ++i)
             if (strCode == g_langTable[i].szCode) m_nLanguage = i;
+        ::SetThreadUILanguage(UILanguageOf(g_langTable[m_nLanguage].szCode));
         RebuildMenu();
         m_pMainWnd->SetWindowText(m_langReader.GetValue(u"Application", u"Title"));
     } else {
@@ -148,6 +164,7 @@ void CMainApp::SwitchLanguage(int nIndex)
     RebuildMenu();
     m_pMainWnd->SetWindowText(m_langReader.GetValue(u"Application", u"Title"));
     m_nLanguage = nIndex;
+    ::SetThreadUILanguage(UILanguageOf(g_langTable[nIndex].szCode));
     WriteProfileString(u"Settings", u"Language", g_langTable[nIndex].szCode);
 }
 

@@ -2,10 +2,15 @@
 
 #include "dialogs/CComminuteDlg.h"
 #include "dialogs/CMergeDlg.h"
+#include "chips/ChipLayout.h"
 
 #include "res/Resource.h"
 
+#include "framework/core/FileStatus.h"
+#include "framework/ui/AfxMessageBox.h"
 #include "framework/ui/WndClass.h"
+
+#include <vector>
 
 namespace {
 
@@ -23,6 +28,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_SETFOCUS()
     ON_COMMAND(ID_FILE_COMMINUTE, OnFileComminute)
     ON_COMMAND(ID_FILE_MERGE, OnFileMerge)
+    ON_WM_DROPFILES()
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -36,6 +42,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR)) return -1;
     if (!m_wndStatusBar.SetIndicators(g_indicators, sizeof g_indicators / sizeof g_indicators[0])) return -1;
+    ::DragAcceptFiles(m_hWnd, TRUE);
     return 0;
 }
 
@@ -68,5 +75,37 @@ void CMainFrame::OnFileComminute()
 void CMainFrame::OnFileMerge()
 {
     CMergeDlg dlg;
+    dlg.DoModal();
+}
+
+void CMainFrame::OnDropFiles(HDROP hDropInfo)
+{
+    const UINT nCount = ::DragQueryFileW(hDropInfo, 0xFFFFFFFF, nullptr, 0);
+    CString strPath;
+    if (nCount == 1) {
+        std::vector<WCHAR> buffer(::DragQueryFileW(hDropInfo, 0, nullptr, 0) + 1);
+        ::DragQueryFileW(hDropInfo, 0, buffer.data(), UINT(buffer.size()));
+        strPath = buffer.data();
+    }
+    ::DragFinish(hDropInfo);
+
+    if (nCount != 1) {
+        AfxMessageBox(IDP_DROP_ONE_FILE);
+        return;
+    }
+    if (!AfxIsRegularFile(strPath)) {
+        AfxMessageBox(IDP_DROP_NOT_A_FILE);
+        return;
+    }
+    // The header chip's extension in its exact case, as the merge dialog's picker lists it.
+    const CString strExtension(HEADER_CHIP_EXTENSION);
+    if (strPath.GetLength() > strExtension.GetLength() && strPath.Right(strExtension.GetLength()) == strExtension) {
+        CMergeDlg dlg;
+        dlg.SetInitialHeaderChip(strPath);
+        dlg.DoModal();
+        return;
+    }
+    CComminuteDlg dlg;
+    dlg.SetInitialSource(strPath);
     dlg.DoModal();
 }

@@ -5,6 +5,7 @@
 
 #include "framework/ui/CFrameWnd.h"
 #include "framework/ui/CStatusBar.h"
+#include "framework/ui/DropFiles.h"
 
 class CMainFrame : public CFrameWnd {
 public:
@@ -20,6 +21,9 @@ protected:
     void OnSetFocus(CWnd* pOldWnd);
     void OnFileComminute();
     void OnFileMerge();
+    // A file dropped on the window: a header chip opens File Merge with it, any other file opens
+    // File Comminute with it, as if picked there.
+    void OnDropFiles(HDROP hDropInfo);
 
     CStatusBar m_wndStatusBar;
     CTitleView m_wndView;

@@ -46,6 +46,8 @@ void CPercentProgressCtrl::SetBarRange(int nLower, int nUpper)
 {
     m_nLower = nLower;
     m_nUpper = nUpper;
+    // The control's own range is not drawn; assistive tools read the percentage from it.
+    SetRange32(nLower, nUpper);
 }
 
 int CPercentProgressCtrl::SetBarPos(int nPos)
@@ -53,6 +55,7 @@ int CPercentProgressCtrl::SetBarPos(int nPos)
     if (!GetSafeHwnd()) return -1;
     int nOldPos = m_nPos;
     m_nPos = nPos;
+    SetPos(nPos);
     CRect rc;
     GetClientRect(rc);
     int nWidth = rc.right - rc.left;

@@ -51,6 +51,7 @@ BOOL CComminuteDlg::OnInitDialog()
     m_cboUnit.SetCurSel(1);
     m_cboUnit.EnableWindow(FALSE);
     m_progress.ShowPercent(FALSE);
+    if (!m_strInitialSource.IsEmpty()) m_editSource.SetWindowText(m_strInitialSource);
 
     if (theApp.m_nLanguage == LANG_NONE) return TRUE;
     CIniReader& texts = theApp.m_langReader;

@@ -32,6 +32,9 @@ public:
     CPercentProgressCtrl m_progress;
     CEdit m_editSource;
 
+    // A source to show when the dialog opens, as if picked (a file dropped on the main window).
+    void SetInitialSource(const CString& strPath) { m_strInitialSource = strPath; }
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -55,4 +58,6 @@ private:
     // Shows a refusal and moves the focus to the control concerned.
     void Refuse(UINT nIDPrompt, int nIDFocus);
     void RefusePath(const CString& strPath, int nIDFocus);
+
+    CString m_strInitialSource;
 };

@@ -61,6 +61,7 @@ BOOL CMergeDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_progress.ShowPercent(FALSE);
+    if (!m_strInitialHeaderChip.IsEmpty()) m_editHeaderChip.SetWindowText(m_strInitialHeaderChip);
 
     if (theApp.m_nLanguage == LANG_NONE) return TRUE;
     CIniReader& texts = theApp.m_langReader;

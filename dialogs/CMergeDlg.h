@@ -30,6 +30,10 @@ public:
     CPercentProgressCtrl m_progress;
     CEdit m_editHeaderChip;
 
+    // A header chip to choose when the dialog opens, as if picked (a file dropped on the main
+    // window): its chip total and name are read at once.
+    void SetInitialHeaderChip(const CString& strPath) { m_strInitialHeaderChip = strPath; }
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -54,4 +58,6 @@ private:
     // Shows a refusal and moves the focus to the control concerned.
     void Refuse(UINT nIDPrompt, int nIDFocus);
     void RefusePath(const CString& strPath, int nIDFocus);
+
+    CString m_strInitialHeaderChip;
 };

@@ -14,7 +14,8 @@ const AFX_DLGITEM g_items[] = {
     {WC_STATIC, IDC_STATIC, u"Copyright (C) 2019-2026", 39, 29, 107, 10, SS_LEFT | WS_GROUP},
     {WC_BUTTON, IDOK, u"OK", 267, 148, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
     {WC_STATIC, IDC_STATIC, u"All rights reserved.", 239, 29, 88, 10, SS_LEFT | WS_GROUP},
-    {WC_STATIC, IDC_CONTACT_LINK, u"tarvex@example.org", 151, 29, 72, 10, SS_LEFT | WS_GROUP},
+    // A tab stop: what the mouse can open, the keyboard can reach and open too.
+    {WC_STATIC, IDC_CONTACT_LINK, u"tarvex@example.org", 151, 29, 72, 10, SS_LEFT | WS_GROUP | WS_TABSTOP},
     {WC_STATIC, IDC_DESCRIPTION,
      u"Thank you for using Tarvex for File. We make other small applications too. To find them, "
      u"open the application store of your system and look for the maker of Tarvex.",

@@ -19,9 +19,10 @@ const AFX_DLGITEM g_items[] = {
     {WC_BUTTON, IDC_BROWSE_SOURCE, u"...", 115, 42, 10, 10, BS_PUSHBUTTON | WS_TABSTOP},
     {WC_STATIC, IDC_STATIC_CHIP_TOTAL_PROMPT, u"Chip Total:", 17, 84, 39, 8, SS_LEFT},
     {WC_EDIT, IDC_EDIT_CHIP_TOTAL, u"", 61, 83, 51, 12, EDIT | ES_NUMBER},
+    // The folder's label comes just before its field, as a label does, so that it names the field.
+    {WC_STATIC, IDC_STATIC_MERGE_FOLDER_PROMPT, u"Saved into Folder:", 148, 72, 97, 8, SS_LEFT},
     {WC_EDIT, IDC_EDIT_FOLDER, u"", 148, 83, 99, 12, EDIT},
     {WC_BUTTON, IDC_BROWSE_FOLDER, u"...", 251, 84, 10, 10, BS_PUSHBUTTON | WS_TABSTOP},
-    {WC_STATIC, IDC_STATIC_MERGE_FOLDER_PROMPT, u"Saved into Folder:", 148, 72, 97, 8, SS_LEFT},
     {PROGRESS_CLASS, IDC_PROGRESS_MERGE, u"", 6, 122, 264, 8, PBS_SMOOTH | WS_BORDER},
     {WC_STATIC, IDC_STATIC_NAME_PROMPT, u"File Name:", 148, 24, 115, 8, SS_LEFT},
     {WC_EDIT, IDC_EDIT_FILE_NAME, u"", 148, 41, 103, 12, EDIT | ES_NUMBER},

@@ -45,6 +45,9 @@ const AFX_STRING_ENTRY g_strings[] = {
     {IDP_WORKER_NOT_STARTED, u"The copying could not be started: the system has no resources left for it."},
     {IDP_COMMINUTE_IO_FAILED, u"The File Comminuting has failed:\n%s"},
     {IDP_MERGE_IO_FAILED, u"The File Merging has failed:\n%s"},
+
+    {IDP_DROP_ONE_FILE, u"Please drop one file at a time."},
+    {IDP_DROP_NOT_A_FILE, u"Please drop a file, not a folder."},
 };
 
 }  // namespace

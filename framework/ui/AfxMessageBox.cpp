@@ -1,5 +1,6 @@
 #include "framework/ui/AfxMessageBox.h"
 
+#include "framework/ui/BoxLayout.h"
 #include "framework/ui/CWnd.h"
 #include "framework/ui/QtString.h"
 #include "framework/ui/TestHooks.h"
@@ -37,10 +38,11 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
     CString strCaption(g_context.pfnCaption ? g_context.pfnCaption() : u"");
     if (g_hook) return g_hook(strText, strCaption, nType);
 
-    QMessageBox box(BoxOwner());
+    QWidget* pOwner = BoxOwner();
+    QMessageBox box(pOwner);
     box.setWindowTitle(AfxToQString(strCaption));
-    box.setText(AfxToQString(strText));
     box.setTextFormat(Qt::PlainText);
+    AfxSetBoxText(box, AfxToQString(strText));
     switch (nType & MB_ICONMASK) {
     case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
@@ -62,6 +64,7 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
         break;
     }
     box.setWindowModality(Qt::ApplicationModal);
+    AfxShowBoxPlaced(box, pOwner);
     switch (box.exec()) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;

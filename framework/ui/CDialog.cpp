@@ -93,11 +93,14 @@ BOOL CDialog::CreateFromTemplate(const AFX_DLGTEMPLATE& tmpl, CWnd* pOwner)
     }
 
     HWND hFirstTabStop = nullptr;
+    HWND hPrevious = nullptr;
     for (size_t i = 0; i < tmpl.nItems; ++i) {
         const AFX_DLGITEM& item = tmpl.pItems[i];
         HWND h = AfxCreateDlgItem(item, units, this);
         if (!h) return FALSE;
         if (!hFirstTabStop && (item.dwStyle & WS_TABSTOP) && !(item.dwStyle & WS_DISABLED)) hFirstTabStop = h;
+        if (i > 0) AfxLabelDlgItem(tmpl.pItems[i - 1], hPrevious, item, h);
+        hPrevious = h;
     }
 
     if (SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(hFirstTabStop), 0) && hFirstTabStop && m_hWnd) {

@@ -3,6 +3,8 @@
 #include "framework/ui/PickerDialog.h"
 #include "framework/ui/QtString.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QStringList>
 
@@ -54,15 +56,19 @@ INT_PTR CFileDialog::DoModal()
         CWnd* pOwner = GetSafeOwner(m_pParentWnd);
         m_ofn.hwndOwner = pOwner ? pOwner->GetSafeHwnd() : nullptr;
     }
-    AFX_PICKER_REQUEST request{FALSE, m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle) : CString(m_bOpenFileDialog ? u"Open" : u"Save As"),
-                               FilterEntries(m_ofn.lpstrFilter), m_ofn.hwndOwner};
+    // Without a title of its own the dialog has the platform's, in the interface language.
+    const char* pszDefaultTitle = m_bOpenFileDialog ? "Open" : "Save As";
+    CString strTitle = m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle)
+                                        : AfxFromQString(QCoreApplication::translate("QFileDialog", pszDefaultTitle));
+    AFX_PICKER_REQUEST request{FALSE, strTitle, FilterEntries(m_ofn.lpstrFilter), m_ofn.hwndOwner};
     auto setup = [&](QFileDialog& dialog) {
         dialog.setWindowTitle(AfxToQString(request.strTitle));
         dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         dialog.setFileMode((m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, m_bOpenFileDialog || !(m_ofn.Flags & OFN_OVERWRITEPROMPT));
         dialog.setOption(QFileDialog::HideNameFilterDetails);
-        if (m_bOpenFileDialog) dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
+        // File names differ by case here, so "*.DQK" must not list film.bin.dqk.
+        dialog.setFilter(dialog.filter() | QDir::CaseSensitive);
         if (m_ofn.lpstrDefExt) dialog.setDefaultSuffix(AfxToQString(m_ofn.lpstrDefExt));
         QStringList qtFilters;
         for (const auto& entry : request.filters) qtFilters << QtFilter(entry);

@@ -1,10 +1,12 @@
 #include "framework/ui/CStatusBar.h"
 
+#include "framework/ui/KeyState.h"
 #include "framework/ui/QtString.h"
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 
 BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
 {
@@ -41,7 +43,29 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
             pBar->addPermanentWidget(pLabel);
         }
     }
+    UpdateLockPanes();
+    // The keys may change in any window, so their state is read again now and then.
+    if (AfxCanReadLockKeys() && !pBar->findChild<QTimer*>(QStringLiteral("afxLockKeys"))) {
+        auto* pTimer = new QTimer(pBar);
+        pTimer->setObjectName(QStringLiteral("afxLockKeys"));
+        QObject::connect(pTimer, &QTimer::timeout, pBar, [this] { UpdateLockPanes(); });
+        pTimer->start(250);
+    }
     return bResult;
+}
+
+void CStatusBar::UpdateLockPanes()
+{
+    for (Pane& pane : m_panes) {
+        int nVirtKey = pane.nID == ID_INDICATOR_CAPS ? VK_CAPITAL
+                     : pane.nID == ID_INDICATOR_NUM  ? VK_NUMLOCK
+                     : pane.nID == ID_INDICATOR_SCRL ? VK_SCROLL
+                                                     : 0;
+        if (!nVirtKey) continue;
+        const bool bOn = (::GetKeyState(nVirtKey) & 1) != 0;
+        pane.nStyle = bOn ? (pane.nStyle & ~SBPS_DISABLED) : (pane.nStyle | SBPS_DISABLED);
+        pane.pLabel->setEnabled(bOn);
+    }
 }
 
 int CStatusBar::MessagePane() const

@@ -1,8 +1,9 @@
 #pragma once
 // The status bar at the bottom of a frame: a row of panes, each named by an ID. An ID_SEPARATOR
 // pane is the message pane, which stretches and shows the window text (the frame's prompts);
-// any other pane shows the string of its ID. Lock-key state cannot be read here, so the
-// CAP, NUM and SCRL indicators always look as they do with their key off: dimmed.
+// any other pane shows the string of its ID. The CAP, NUM and SCRL indicators are dimmed while
+// their lock key is off, and always where the lock keys' state cannot be read; they follow the
+// keys a few times a second.
 
 #include "framework/ui/CWnd.h"
 
@@ -39,5 +40,7 @@ private:
         QLabel* pLabel;
     };
     int MessagePane() const;
+    // Enables each lock-key pane whose key is on, dims the others.
+    void UpdateLockPanes();
     std::vector<Pane> m_panes;
 };

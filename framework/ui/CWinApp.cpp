@@ -5,6 +5,8 @@
 #include "framework/ui/AfxWinMain.h"
 #include "framework/ui/CWnd.h"
 #include "framework/ui/CWndPeer.h"
+#include "framework/ui/Icon.h"
+#include "framework/ui/IconImpl.h"
 #include "framework/ui/QtString.h"
 
 #include <QApplication>
@@ -96,6 +98,12 @@ int CWinApp::ExitInstance()
     return 0;
 }
 
+void CWinApp::SetAppID(LPCTSTR lpszAppID)
+{
+    m_strAppID = lpszAppID;
+    m_pszAppID = lpszAppID ? LPCTSTR(m_strAppID) : nullptr;
+}
+
 void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
 {
     m_strRegistryKey = lpszRegistryKey;
@@ -131,11 +139,18 @@ void CWinApp::OnAppExit()
     if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
+void AfxInitApplication(CWinApp* pApp)
+{
+    QApplication::setApplicationName(AfxToQString(AfxGetAppName()));
+    if (pApp && pApp->m_pszAppID) QGuiApplication::setDesktopFileName(AfxToQString(pApp->m_pszAppID));
+    if (HICON hIcon = AfxLoadProgramIcon()) QApplication::setWindowIcon(hIcon->icon);
+}
+
 int AfxWinMain(CWinApp& app, int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setApplicationName(AfxToQString(AfxGetAppName()));
+    AfxInitApplication(&app);
     int nCode = 0;
     try {
         if (!app.InitInstance()) return app.ExitInstance();

@@ -15,12 +15,17 @@ public:
 
     LPCTSTR m_pszAppName = nullptr;
     LPCTSTR m_pszRegistryKey = nullptr;
+    // The desktop entry the program's windows belong to ("org.example.App"), or null.
+    LPCTSTR m_pszAppID = nullptr;
     CWnd* m_pMainWnd = nullptr;
 
     virtual BOOL InitInstance();
     // Runs the message loop until the main window has gone; returns the exit code.
     virtual int Run();
     virtual int ExitInstance();
+
+    // Names the desktop entry of the program; takes effect when the application starts.
+    void SetAppID(LPCTSTR lpszAppID);
 
     // Settings live under the company key, then the application's name (QSettings here).
     void SetRegistryKey(LPCTSTR lpszRegistryKey);
@@ -35,11 +40,15 @@ public:
 private:
     CString m_strAppName;
     CString m_strRegistryKey;
+    CString m_strAppID;
     CWinApp* m_pPrevApp;
 };
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 LPCTSTR AfxGetAppName();
+// What every window of the running application shares: its name, its desktop entry, and the
+// program's icon (its icon resource with the lowest ID) on each window that has none of its own.
+void AfxInitApplication(CWinApp* pApp);
 // Ends the message loop of the running application.
 void AfxPostQuitMessage(int nExitCode);

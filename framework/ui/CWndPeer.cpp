@@ -6,6 +6,7 @@
 #include "framework/ui/GdiImpl.h"
 #include "framework/ui/Cursor.h"
 #include "framework/ui/IconImpl.h"
+#include "framework/ui/ModalOwner.h"
 #include "framework/ui/PostedMessageCount.h"
 #include "framework/ui/SysColor.h"
 
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTimerEvent>
 #include <QWidget>
 
@@ -290,6 +292,13 @@ bool CWndPeer::PaintStatic(QPaintEvent* pEvent)
     int nFlags = int(QStyle::visualAlignment(pLabel->layoutDirection(), pLabel->alignment()));
     if (pLabel->wordWrap()) nFlags |= Qt::TextWordWrap;
     AfxDrawText(dc.GetSafeHdc(), rc, nFlags, pLabel->text());
+    // A static that takes the keyboard shows where it is.
+    if (pLabel->hasFocus()) {
+        QStyleOptionFocusRect opt;
+        opt.initFrom(pLabel);
+        opt.rect = pLabel->rect();
+        pLabel->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, pPainter, pLabel);
+    }
     return true;
 }
 
@@ -315,10 +324,14 @@ bool CWndPeer::eventFilter(QObject* pWatched, QEvent* pEvent)
         Dispatch(WM_SETFOCUS, 0, 0, pEvent, pWatched);
         return true;
     case QEvent::Close:
-        // Whether and how the window ends is the window's own decision (WM_CLOSE).
+        // Whether and how the window ends is the window's own decision (WM_CLOSE), but a window
+        // disabled by the modal window it owns hears of no close request at all.
         pEvent->ignore();
-        Dispatch(WM_CLOSE, 0, 0);
+        if (!AfxRefusesClose(m_pWidget)) Dispatch(WM_CLOSE, 0, 0);
         return true;
+    case QEvent::WindowActivate:
+        AfxForwardActivation(m_pWidget);
+        return false;
     case QEvent::MouseButtonPress:
         return HandleMouse(pEvent, WM_LBUTTONDOWN);
     case QEvent::MouseButtonRelease:

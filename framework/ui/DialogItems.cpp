@@ -5,13 +5,14 @@
 #include "framework/ui/Icon.h"
 #include "framework/ui/IconImpl.h"
 #include "framework/ui/InstanceHandle.h"
+#include "framework/ui/SysColor.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -53,6 +54,77 @@ protected:
     }
 };
 
+// The one-pixel border that WS_BORDER puts around a control that has no frame of its own. It lies
+// outside the control's client area, as a window border does, and follows the control about.
+class CBorderFrame : public QFrame {
+public:
+    explicit CBorderFrame(QWidget* pControl) : QFrame(pControl->parentWidget()), m_pControl(pControl)
+    {
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setLineWidth(1);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        const COLORREF cr = GetSysColor(COLOR_WINDOWFRAME);
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)));
+        setPalette(pal);
+        pControl->installEventFilter(this);
+        QObject::connect(pControl, &QObject::destroyed, this, &QObject::deleteLater);
+        Follow();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        switch (pEvent->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            Follow();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void Follow()
+    {
+        setGeometry(m_pControl->geometry().adjusted(-1, -1, 1, 1));
+        setVisible(m_pControl->isVisibleTo(parentWidget()));
+        stackUnder(m_pControl);
+    }
+
+    QWidget* m_pControl;
+};
+
+// A static that is a tab stop can be reached with the keyboard; Space or Enter on it then does
+// what a click does.
+class CKeyClickFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() != QEvent::KeyPress) return false;
+        auto* ke = static_cast<QKeyEvent*>(pEvent);
+        if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+        if (ke->key() != Qt::Key_Space && ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter) return false;
+        auto* pWidget = static_cast<QWidget*>(pWatched);
+        CWndPeer* pPeer = CWndPeer::FromWidget(pWidget);
+        if (!pPeer) return false;
+        const QPoint pt = pWidget->rect().center();
+        const LPARAM lPoint = MAKELPARAM(WORD(short(pt.x())), WORD(short(pt.y())));
+        const HWND hWnd = pPeer->Handle();
+        pPeer->Dispatch(WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
+        if (CWndPeer::FromHandle(hWnd) == pPeer) pPeer->Dispatch(WM_LBUTTONUP, 0, lPoint);
+        return true;
+    }
+};
+
 void AddItems(QComboBox* pCombo, LPCWSTR pszItems, bool bSorted)
 {
     for (LPCWSTR p = pszItems; p && *p; p += std::char_traits<char16_t>::length(p) + 1) {
@@ -87,7 +159,8 @@ QWidget* AfxCreateControlWidget(LPCWSTR pszClass, DWORD dwStyle, LPCWSTR pszItem
     if (IsClass(pszClass, WC_STATIC)) {
         auto* pLabel = new QLabel(pParent);
         pLabel->setTextFormat(Qt::PlainText);
-        pLabel->setFocusPolicy(Qt::NoFocus);
+        pLabel->setFocusPolicy(tabFocus == Qt::StrongFocus ? Qt::StrongFocus : Qt::NoFocus);
+        if (dwStyle & WS_TABSTOP) pLabel->installEventFilter(new CKeyClickFilter(pLabel));
         const DWORD dwType = dwStyle & 0x1F;
         Qt::Alignment align = dwType == SS_CENTER ? Qt::AlignHCenter : dwType == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
         pLabel->setAlignment(align | Qt::AlignTop);
@@ -101,7 +174,13 @@ QWidget* AfxCreateControlWidget(LPCWSTR pszClass, DWORD dwStyle, LPCWSTR pszItem
         pEdit->setReadOnly(dwStyle & ES_READONLY);
         pEdit->setFrame(dwStyle & WS_BORDER);
         if (dwStyle & ES_NUMBER) pEdit->installEventFilter(new CDigitsOnlyFilter(pEdit));
-        QObject::connect(pEdit, &QLineEdit::textChanged, pEdit, [pEdit] { NotifyParent(pEdit, EN_CHANGE); });
+        // A read-only field is filled by the program, often with a path longer than it shows:
+        // its whole text is its tooltip.
+        const bool bReadOnly = dwStyle & ES_READONLY;
+        QObject::connect(pEdit, &QLineEdit::textChanged, pEdit, [pEdit, bReadOnly](const QString& text) {
+            if (bReadOnly) pEdit->setToolTip(text);
+            NotifyParent(pEdit, EN_CHANGE);
+        });
         return pEdit;
     }
     if (IsClass(pszClass, WC_COMBOBOX)) {
@@ -111,12 +190,7 @@ QWidget* AfxCreateControlWidget(LPCWSTR pszClass, DWORD dwStyle, LPCWSTR pszItem
         AddItems(pCombo, pszItems, dwStyle & CBS_SORT);
         return pCombo;
     }
-    if (IsClass(pszClass, PROGRESS_CLASS)) {
-        auto* pBar = new QProgressBar(pParent);
-        pBar->setTextVisible(false);
-        pBar->setFocusPolicy(Qt::NoFocus);
-        return pBar;
-    }
+    if (IsClass(pszClass, PROGRESS_CLASS)) return AfxCreateProgressWidget(pParent);
     return new QWidget(pParent);
 }
 
@@ -151,6 +225,9 @@ HWND AfxCreateDlgItem(const AFX_DLGITEM& item, const CDialogUnits& units, CWnd* 
         pFrame->setLineWidth(1);
     }
     CRect rc = units.MapRect(item.x, item.y, item.cx, item.cy);
+    // An edit draws WS_BORDER as its own frame; on other controls it takes a pixel off each side.
+    const bool bBorder = (item.dwStyle & WS_BORDER) && !qobject_cast<QLineEdit*>(pWidget);
+    if (bBorder) rc = CRect(rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1);
     int nWidth = rc.Width(), nHeight = rc.Height();
     // A combo box's height in the template is that of its dropped-down list.
     if (auto* pCombo = qobject_cast<QComboBox*>(pWidget)) nHeight = pCombo->sizeHint().height();
@@ -159,5 +236,19 @@ HWND AfxCreateDlgItem(const AFX_DLGITEM& item, const CDialogUnits& units, CWnd* 
     pWidget->setGeometry(rc.left, rc.top, nWidth, nHeight);
     pWidget->setEnabled(!(cs.style & WS_DISABLED));
     pWidget->show();
+    if (bBorder) new CBorderFrame(pWidget);
     return pPeer->Handle();
+}
+
+void AfxLabelDlgItem(const AFX_DLGITEM& previous, HWND hPrevious, const AFX_DLGITEM& item, HWND hItem)
+{
+    if (IsClass(item.pszClass, WC_BUTTON) || IsClass(item.pszClass, WC_STATIC)) return;
+    const DWORD dwType = previous.dwStyle & 0x1F;
+    const bool bTextStatic = IsClass(previous.pszClass, WC_STATIC) &&
+                             (dwType <= SS_RIGHT || dwType == SS_SIMPLE || dwType == SS_LEFTNOWORDWRAP);
+    CWndPeer* pLabelPeer = CWndPeer::FromHandle(hPrevious);
+    CWndPeer* pItemPeer = CWndPeer::FromHandle(hItem);
+    if (!bTextStatic || !pLabelPeer || !pItemPeer) return;
+    // Qt's accessibility reads a label's buddy's name from the label, and relates the two.
+    if (auto* pLabel = qobject_cast<QLabel*>(pLabelPeer->Widget())) pLabel->setBuddy(pItemPeer->Widget());
 }

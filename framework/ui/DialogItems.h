@@ -16,9 +16,18 @@ class QWidget;
 // any other class.
 QWidget* AfxCreateControlWidget(LPCWSTR pszClass, DWORD dwStyle, LPCWSTR pszItems, QWidget* pParent);
 
+// The widget of a progress bar: a QProgressBar without text, read by assistive tools as the
+// percentage of its range (CProgressCtrl keeps that range and position).
+QWidget* AfxCreateProgressWidget(QWidget* pParent);
+
 // Creates one template control as a child window of pDialog, positioned in dialog units. No
 // object is attached to it: CWnd::FromHandle gives a temporary one until DDX_Control binds one.
 // An SS_ICON static has MAKEINTRESOURCE of an icon resource as its text and shows that icon at
 // the standard icon size (the control takes that size); WS_EX_STATICEDGE gives a static a thin
 // sunken border.
 HWND AfxCreateDlgItem(const AFX_DLGITEM& item, const CDialogUnits& units, CWnd* pDialog);
+
+// A control that shows no text of its own (an edit, a combo box, a progress bar) is named, for
+// the accessibility tree, by the text static just before it in the template, as the platform's
+// accessibility layer names it; the name follows that static's text.
+void AfxLabelDlgItem(const AFX_DLGITEM& previous, HWND hPrevious, const AFX_DLGITEM& item, HWND hItem);

@@ -46,3 +46,14 @@ HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName)
     }
     return icon.hIcon;
 }
+
+HICON AfxLoadProgramIcon()
+{
+    UINT nFirst = 0;
+    {
+        std::lock_guard guard(g_lock);
+        if (Icons().empty()) return nullptr;
+        nFirst = Icons().begin()->first;
+    }
+    return LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCE(nFirst));
+}

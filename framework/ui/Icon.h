@@ -13,3 +13,7 @@ void AfxRegisterIcon(UINT nID, const unsigned char* pPng, size_t nSize);
 // for the whole run; DestroyIcon leaves it alone. Null when there is no such icon or its bytes
 // are not a PNG image.
 HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
+
+// The program's own icon, as the shell shows it for the executable: its icon resource with the
+// lowest ID. Null when it has none.
+HICON AfxLoadProgramIcon();

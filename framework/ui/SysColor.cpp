@@ -10,6 +10,7 @@ COLORREF GetSysColor(int nIndex)
     switch (nIndex) {
     case COLOR_WINDOW: c = pal.color(QPalette::Base); break;
     case COLOR_WINDOWTEXT: c = pal.color(QPalette::Text); break;
+    case COLOR_WINDOWFRAME: c = pal.color(QPalette::WindowText); break;
     case COLOR_HIGHLIGHT: c = pal.color(QPalette::Highlight); break;
     case COLOR_HIGHLIGHTTEXT: c = pal.color(QPalette::HighlightedText); break;
     case COLOR_BTNFACE: c = pal.color(QPalette::Button); break;

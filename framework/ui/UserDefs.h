@@ -188,6 +188,7 @@ constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
 
 // System colours
 constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWFRAME = 6;
 constexpr int COLOR_WINDOWTEXT = 8;
 constexpr int COLOR_HIGHLIGHT = 13;
 constexpr int COLOR_HIGHLIGHTTEXT = 14;

@@ -125,3 +125,46 @@ def script_main(script, doc, main):
             shutil.rmtree(runtime, ignore_errors=True)
         sys.exit(rc)
     sys.exit(main(sys.argv[1]))
+
+
+def x_env(display):
+    return dict(os.environ, DISPLAY=display)
+
+
+def start_openbox(display):
+    """A real window manager on the test's display, so that close requests and activation go
+    through it as on a desktop. Returns the process once it manages the screen."""
+    if not shutil.which("openbox") or not shutil.which("wmctrl"):
+        print("SKIP: openbox and wmctrl are not installed (Debian packages openbox, wmctrl)")
+        sys.exit(SKIP)
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=x_env(display),
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for("the window manager", lambda: subprocess.run(["wmctrl", "-m"], env=x_env(display),
+                                                          capture_output=True).returncode == 0)
+    return wm
+
+
+def x_windows(display):
+    """(id, title) of every window the window manager manages."""
+    out = subprocess.run(["wmctrl", "-l"], env=x_env(display), capture_output=True, text=True).stdout
+    found = []
+    for line in out.splitlines():
+        parts = line.split(None, 3)
+        if len(parts) >= 3:
+            found.append((int(parts[0], 16), parts[3] if len(parts) == 4 else ""))
+    return found
+
+
+def x_window(display, title):
+    """The id of the managed window with exactly this title, waiting for it."""
+    return wait_for("the window " + repr(title),
+                    lambda: next((w for w, t in x_windows(display) if t == title), None))
+
+
+def wmctrl(display, *args):
+    subprocess.run(["wmctrl"] + list(args), env=x_env(display), check=True)
+
+
+def active_x_window(display):
+    out = subprocess.run(["xdotool", "getactivewindow"], env=x_env(display), capture_output=True, text=True)
+    return int(out.stdout.strip()) if out.returncode == 0 and out.stdout.strip() else None

@@ -66,6 +66,12 @@ def dialog(pyatspi, pid, name):
     return wait_for("the dialog " + repr(name), lambda: find(pyatspi, pid, pyatspi.ROLE_DIALOG, name))
 
 
+# The pickers' name box and accept button in English and, with the platform's translation, in
+# Japanese ("File &name:", "&Open", "&Choose" without their mnemonic marks).
+NAME_BOXES = ("File name:", "Directory:", "ファイル名(N):", "ディレクトリ:")
+ACCEPT_BUTTONS = ("Open", "Choose", "開く(O)", "選択(C)")
+
+
 def pick(pyatspi, pid, button, path):
     """Opens a picker with its button, types path into its name box and accepts it."""
     before = {id(d) for d in under_app(pyatspi, pid, pyatspi.ROLE_DIALOG)}
@@ -73,14 +79,14 @@ def pick(pyatspi, pid, button, path):
 
     def new_picker():
         for d in under_app(pyatspi, pid, pyatspi.ROLE_DIALOG):
-            if id(d) not in before and any(t.name in ("File name:", "Directory:") for t in under(d, pyatspi.ROLE_TEXT)):
+            if id(d) not in before and any(t.name in NAME_BOXES for t in under(d, pyatspi.ROLE_TEXT)):
                 return d
         return None
 
     picker = wait_for("a picker", new_picker)
-    box = next(t for t in under(picker, pyatspi.ROLE_TEXT) if t.name in ("File name:", "Directory:"))
+    box = next(t for t in under(picker, pyatspi.ROLE_TEXT) if t.name in NAME_BOXES)
     box.queryEditableText().setTextContents(path)
-    accept = next(b for b in under(picker, pyatspi.ROLE_PUSH_BUTTON) if b.name in ("Open", "Choose"))
+    accept = next(b for b in under(picker, pyatspi.ROLE_PUSH_BUTTON) if b.name in ACCEPT_BUTTONS)
     wait_for("the picker's accept button to be enabled", lambda: accept.getState().contains(pyatspi.STATE_ENABLED))
     press(accept)
 

@@ -1,0 +1,43 @@
+#include "framework/ui/UILanguage.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <memory>
+
+namespace {
+
+constexpr LANGID kEnglish = 0x0409;
+
+std::unique_ptr<QTranslator> g_pTranslator;
+LANGID g_nLanguage = kEnglish;
+
+// The name Qt's own translation files carry for a language, or nothing for English.
+QString TranslationName(LANGID LangId)
+{
+    switch (LangId) {
+    case 0x0404: return QStringLiteral("qtbase_zh_TW");
+    case 0x0804: return QStringLiteral("qtbase_zh_CN");
+    case 0x0411: return QStringLiteral("qtbase_ja");
+    default: return QString();
+    }
+}
+
+}  // namespace
+
+LANGID SetThreadUILanguage(LANGID LangId)
+{
+    auto pNew = std::make_unique<QTranslator>();
+    const QString strName = TranslationName(LangId);
+    if (strName.isEmpty() || !pNew->load(strName, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) pNew.reset();
+    if (g_pTranslator) QCoreApplication::removeTranslator(g_pTranslator.get());
+    g_pTranslator = std::move(pNew);
+    if (g_pTranslator) QCoreApplication::installTranslator(g_pTranslator.get());
+    g_nLanguage = g_pTranslator ? LangId : kEnglish;
+    return g_nLanguage;
+}
+
+LANGID GetThreadUILanguage()
+{
+    return g_nLanguage;
+}

@@ -1,0 +1,157 @@
+#!/usr/bin/python3
+"""What a screen reader finds in the real windows: each field of the two dialogs is named by the
+label before it, the progress bar reads as a percentage, and the About box's mail link is
+reached with Tab and opened with Enter, as a click opens it.
+
+Runs the built program under Xvfb with openbox and reads its windows through the accessibility
+tree (AT-SPI); the keyboard is xdotool's. A stand-in xdg-open on PATH records what the program
+asked to open. Usage:
+  test_accessible_windows.py PATH_TO_TARVEX
+Exit code 77 (skipped) only when Xvfb, openbox or wmctrl is not installed.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+
+from atspi_session import (fail, find, press, script_main, start_openbox, start_xvfb, wait_for, x_env,
+                           x_window)
+from test_split_merge_windows import answer_box, dialog, lang_texts, pick, shown, text_of, under
+
+CHIP = 1 << 20
+
+
+def names(fields):
+    return [f.name.strip() for f in fields]
+
+
+def main(program):
+    import pyatspi
+
+    work = tempfile.mkdtemp(prefix="tarvex-a11y-")
+    runtime = os.path.join(work, "runtime")
+    os.mkdir(runtime, 0o700)
+    source = os.path.join(work, "film.bin")
+    with open(source, "wb") as f:
+        f.write(os.urandom(3 * CHIP))
+    chips = os.path.join(work, "chips")
+    os.mkdir(chips)
+    tools = os.path.join(work, "bin")
+    os.mkdir(tools)
+    opened = os.path.join(work, "opened.txt")
+    with open(os.path.join(tools, "xdg-open"), "w") as f:
+        f.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' % opened)
+    os.chmod(os.path.join(tools, "xdg-open"), 0o755)
+
+    eng = lang_texts(program, "ENG")
+    split_texts, merge_texts = eng["Doc Comminute Dialog"], eng["Doc Merge Dialog"]
+    xvfb, display = start_xvfb()
+    wm = start_openbox(display)
+    env = dict(x_env(display), QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+               XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(work, "config"), LANG="en_US.UTF-8",
+               HOME=work, PATH=tools + os.pathsep + os.environ.get("PATH", ""))
+    for name in ("LC_ALL", "LC_MESSAGES", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                 "GNOME_DESKTOP_SESSION_ID", "BROWSER"):
+        env.pop(name, None)
+    proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=None)
+    pid = proc.pid
+    try:
+        wait_for("the main window", lambda: find(pyatspi, pid, pyatspi.ROLE_FRAME, eng["Application"]["Title"]))
+
+        # The CAP pane is dimmed while Caps Lock is off, and lit while it is on.
+        cap = wait_for("the CAP pane", lambda: find(pyatspi, pid, pyatspi.ROLE_LABEL, "CAP"))
+
+        def cap_lit():
+            return cap.getState().contains(pyatspi.STATE_ENABLED)
+        if cap_lit():
+            fail("the CAP pane is lit with Caps Lock off")
+        subprocess.run(["xdotool", "key", "Caps_Lock"], env=x_env(display), check=True)
+        wait_for("the CAP pane to light up", cap_lit)
+        subprocess.run(["xdotool", "key", "Caps_Lock"], env=x_env(display), check=True)
+        wait_for("the CAP pane to be dimmed again", lambda: not cap_lit())
+
+        # The split dialog: each field by its label, in template order.
+        press(wait_for("the split item", lambda: find(pyatspi, pid, pyatspi.ROLE_MENU_ITEM,
+                                                      shown(eng["File Menu"]["1001"]))))
+        split = dialog(pyatspi, pid, split_texts["Dialog Title"])
+        fields = under(split, pyatspi.ROLE_TEXT)
+        expected = [split_texts[k] for k in ("Source File Prompt", "File Size Prompt", "Chip File Totals Prompt",
+                                             "Destination Path Prompt")]
+        if names(fields) != expected:
+            fail("the split dialog's fields are named %s, not %s" % (names(fields), expected))
+        bars = under(split, pyatspi.ROLE_PROGRESS_BAR)
+        if len(bars) != 1:
+            fail("the split dialog has %d progress bars" % len(bars))
+        value = bars[0].queryValue()
+        if (value.minimumValue, value.maximumValue, value.currentValue) != (0, 100, 0):
+            fail("the idle bar reads %s of %s..%s" % (value.currentValue, value.minimumValue, value.maximumValue))
+
+        # A whole split leaves the bar at 100 % while its finishing box is up.
+        dots = [b for b in under(split, pyatspi.ROLE_PUSH_BUTTON) if b.name == "..."]
+        pick(pyatspi, pid, dots[0], source)
+        wait_for("the source path", lambda: text_of(fields[0]) == source)
+        # The read-only path field shows its whole value as its tooltip, which is its description.
+        if fields[0].description != source:
+            fail("the source field's description is %r" % fields[0].description)
+        pick(pyatspi, pid, dots[1], chips)
+        wait_for("the folder", lambda: text_of(fields[3]) == chips)
+        fields[1].queryEditableText().setTextContents("1")
+        press(next(b for b in under(split, pyatspi.ROLE_PUSH_BUTTON) if b.name == shown(split_texts["Comminute"])))
+        finished = "The File Comminuting is Finished!"
+        wait_for("the finishing box", lambda: find(pyatspi, pid, pyatspi.ROLE_LABEL, finished)
+                 or find(pyatspi, pid, pyatspi.ROLE_STATIC, finished))
+        if bars[0].queryValue().currentValue != 100:
+            fail("the bar of a whole split reads %s" % bars[0].queryValue().currentValue)
+        answer_box(pyatspi, pid, finished)
+
+        # The merge dialog.
+        press(wait_for("the merge item", lambda: find(pyatspi, pid, pyatspi.ROLE_MENU_ITEM,
+                                                      shown(eng["File Menu"]["1002"]))))
+        merge = dialog(pyatspi, pid, merge_texts["Dialog Title"])
+        expected = [merge_texts[k] for k in ("Source File Prompt", "Chip File Totals Prompt", "Destination Path Prompt",
+                                             "Destination Name")]
+        if names(under(merge, pyatspi.ROLE_TEXT)) != expected:
+            fail("the merge dialog's fields are named %s, not %s" % (names(under(merge, pyatspi.ROLE_TEXT)), expected))
+        press(next(b for b in under(merge, pyatspi.ROLE_PUSH_BUTTON) if b.name == shown(merge_texts["Close"])))
+        wait_for("the merge dialog to close", lambda: find(pyatspi, pid, pyatspi.ROLE_DIALOG,
+                                                           merge_texts["Dialog Title"]) is None)
+
+        # The About box: Tab from OK reaches the link, Enter opens it.
+        press(wait_for("the About item", lambda: find(pyatspi, pid, pyatspi.ROLE_MENU_ITEM,
+                                                      shown(eng["Help Menu"]["1001"]))))
+        about_title = "About Tarvex for File"
+        about = wait_for("the About box", lambda: find(pyatspi, pid, pyatspi.ROLE_DIALOG, about_title))
+        link = next((n for n in under(about, pyatspi.ROLE_LABEL) if n.name == "tarvex@example.org"), None)
+        if link is None:
+            fail("no mail link in the About box")
+        if not link.getState().contains(pyatspi.STATE_FOCUSABLE):
+            fail("the mail link cannot take the keyboard")
+        wait_for("the About box to be active", lambda: about.getState().contains(pyatspi.STATE_ACTIVE))
+        x_window(display, about_title)
+        subprocess.run(["xdotool", "key", "Tab"], env=x_env(display), check=True)
+        wait_for("the link to have the focus", lambda: link.getState().contains(pyatspi.STATE_FOCUSED))
+        subprocess.run(["xdotool", "key", "Return"], env=x_env(display), check=True)
+
+        def opened_mail():
+            if not os.path.exists(opened):
+                return False
+            with open(opened) as f:
+                return f.read().split() == ["mailto:tarvex@example.org"]
+        wait_for("the mail link to be opened", opened_mail)
+        if find(pyatspi, pid, pyatspi.ROLE_DIALOG, about_title) is None:
+            fail("Enter on the link closed the About box")
+        print("PASS", flush=True)
+        return 0
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        wm.terminate()
+        wm.wait()
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    script_main(__file__, __doc__, main)

@@ -1,0 +1,143 @@
+#!/usr/bin/python3
+"""A main window that owns an open dialog behaves as a disabled owner does, under a real window
+manager (openbox): the window manager's close request (close box, Alt+F4, wmctrl -c) does not
+end the program, also while a split runs; activating the main window (wmctrl -a, a click) brings
+the dialog forward with the keyboard, so that Esc closes it.
+
+Runs the built program under Xvfb with openbox and drives it through the accessibility tree and
+the window manager. Usage:
+  test_modal_owner_windows.py PATH_TO_TARVEX
+Exit code 77 (skipped) only when Xvfb, openbox or wmctrl is not installed.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+
+from atspi_session import (active_x_window, fail, find, press, script_main, start_openbox, start_xvfb,
+                           texts_of, wait_for, wmctrl, x_env, x_window, x_windows)
+from test_split_merge_windows import answer_box, dialog, lang_texts, pick, shown, text_of, under
+
+CHIP = 1 << 20
+
+
+def main(program):
+    import pyatspi
+
+    work = tempfile.mkdtemp(prefix="tarvex-modal-")
+    runtime = os.path.join(work, "runtime")
+    os.mkdir(runtime, 0o700)
+    source = os.path.join(work, "film.bin")
+    with open(source, "wb") as f:
+        f.write(os.urandom(24 * CHIP + 5))
+    chips = os.path.join(work, "chips")
+    os.mkdir(chips)
+
+    eng = lang_texts(program, "ENG")
+    title = eng["Application"]["Title"]
+    split_title = eng["Doc Comminute Dialog"]["Dialog Title"]
+    xvfb, display = start_xvfb()
+    wm = start_openbox(display)
+    env = dict(x_env(display), QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+               XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(work, "config"), LANG="en_US.UTF-8",
+               HOME=work)
+    env.pop("LC_ALL", None)
+    env.pop("LC_MESSAGES", None)
+    proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=None)
+    pid = proc.pid
+
+    def open_split():
+        press(wait_for("the split item", lambda: find(pyatspi, pid, pyatspi.ROLE_MENU_ITEM,
+                                                      shown(eng["File Menu"]["1001"]))))
+        return dialog(pyatspi, pid, split_title)
+
+    def split_closed():
+        return find(pyatspi, pid, pyatspi.ROLE_DIALOG, split_title) is None and \
+            all(t != split_title for _, t in x_windows(display))
+
+    def alive():
+        if proc.poll() is not None:
+            fail("the program ended (%d)" % proc.returncode)
+        if find(pyatspi, pid, pyatspi.ROLE_FRAME, title) is None:
+            fail("the main window is gone")
+
+    try:
+        wait_for("the main window", lambda: find(pyatspi, pid, pyatspi.ROLE_FRAME, title))
+        main_id = x_window(display, title)
+
+        # A close request to the main window while the dialog is open is refused. The dialog's own
+        # close request, made after it, is handled after it: once the dialog is gone, the main
+        # window has had its request too.
+        open_split()
+        split_id = x_window(display, split_title)
+        wmctrl(display, "-i", "-c", hex(main_id))
+        wmctrl(display, "-i", "-c", hex(split_id))
+        wait_for("the idle dialog to close on its own close request", split_closed)
+        alive()
+
+        # Activating the owner brings the dialog forward with the keyboard: Esc closes it.
+        open_split()
+        split_id = x_window(display, split_title)
+        wmctrl(display, "-i", "-a", hex(main_id))
+        wait_for("the dialog to be the active window", lambda: active_x_window(display) == split_id)
+        subprocess.run(["xdotool", "key", "Escape"], env=x_env(display), check=True)
+        wait_for("Esc to close the dialog", split_closed)
+        alive()
+
+        # The same with a click on the main window, outside the dialog.
+        open_split()
+        split_id = x_window(display, split_title)
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(main_id)], env=x_env(display),
+                                  capture_output=True, text=True, check=True).stdout
+        g = dict(line.split("=") for line in geometry.split())
+        # Left of the dialog, in the title view; well inside, whatever the decorations' size.
+        subprocess.run(["xdotool", "mousemove", str(int(g["X"]) + 30), str(int(g["Y"]) + int(g["HEIGHT"]) // 2),
+                        "click", "1"], env=x_env(display), check=True)
+        wait_for("the dialog to be active after the click", lambda: active_x_window(display) == split_id)
+        subprocess.run(["xdotool", "key", "Escape"], env=x_env(display), check=True)
+        wait_for("Esc to close the dialog after the click", split_closed)
+        alive()
+
+        # In the middle of a split: close requests to the main window change nothing; the set is whole.
+        split = open_split()
+        dots = [b for b in under(split, pyatspi.ROLE_PUSH_BUTTON) if b.name == "..."]
+        fields = under(split, pyatspi.ROLE_TEXT)
+        pick(pyatspi, pid, dots[0], source)
+        wait_for("the source path in its field", lambda: text_of(fields[0]) == source)
+        pick(pyatspi, pid, dots[1], chips)
+        wait_for("the folder in its field", lambda: text_of(fields[3]) == chips)
+        fields[1].queryEditableText().setTextContents("1")
+        press(next(b for b in under(split, pyatspi.ROLE_PUSH_BUTTON)
+                   if b.name == shown(eng["Doc Comminute Dialog"]["Comminute"])))
+        finished = "The File Comminuting is Finished!"
+        while finished not in texts_of(pyatspi, pid):
+            wmctrl(display, "-i", "-c", hex(main_id))
+            alive()
+        answer_box(pyatspi, pid, finished)
+        wait_for("the split dialog to close", split_closed)
+        alive()
+        names = sorted(os.listdir(chips))
+        expected = sorted(["film.bin.D%02d" % i for i in range(1, 26)] + ["film.bin.DQK"])
+        if names != expected:
+            fail("the chip set is %s" % names)
+
+        # With no dialog open, the close request ends the program as usual.
+        wmctrl(display, "-i", "-c", hex(main_id))
+        wait_for("the program to end on the close request", lambda: proc.poll() is not None)
+        if proc.returncode != 0:
+            fail("the program ended with %d" % proc.returncode)
+        print("PASS", flush=True)
+        return 0
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        wm.terminate()
+        wm.wait()
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    script_main(__file__, __doc__, main)
