@@ -62,17 +62,17 @@ BOOL CComminuteDlg::OnInitDialog()
     m_progress.ShowPercent(FALSE);
     if (!m_strInitialSource.IsEmpty()) m_editSource.SetWindowText(m_strInitialSource);
 
-    if (!IsLanguageLoaded()) return TRUE;
-    const CString strSection(u"Doc Comminute Dialog");
-    SetWindowText(LanguageText(strSection, u"Dialog Title"));
-    m_stcFilesSize.SetWindowText(LanguageText(strSection, u"File Size Prompt"));
-    m_stcFilesTotal.SetWindowText(LanguageText(strSection, u"Chip File Totals Prompt"));
-    m_grpDestination.SetWindowText(LanguageText(strSection, u"Group Title Destination"));
-    m_grpSource.SetWindowText(LanguageText(strSection, u"Group Title Source"));
-    m_stcFolderPrompt.SetWindowText(LanguageText(strSection, u"Destination Path Prompt"));
-    m_stcSourcePrompt.SetWindowText(LanguageText(strSection, u"Source File Prompt"));
-    m_btnComminute.SetWindowText(LanguageText(strSection, u"Comminute"));
-    m_btnClose.SetWindowText(LanguageText(strSection, u"Close"));
+    ApplyLanguageTexts(u"Doc Comminute Dialog", {
+        {this, u"Dialog Title"},
+        {&m_stcFilesSize, u"File Size Prompt"},
+        {&m_stcFilesTotal, u"Chip File Totals Prompt"},
+        {&m_grpDestination, u"Group Title Destination"},
+        {&m_grpSource, u"Group Title Source"},
+        {&m_stcFolderPrompt, u"Destination Path Prompt"},
+        {&m_stcSourcePrompt, u"Source File Prompt"},
+        {&m_btnComminute, u"Comminute"},
+        {&m_btnClose, u"Close"},
+    });
     return TRUE;
 }
 

@@ -70,17 +70,17 @@ BOOL CMergeDlg::OnInitDialog()
     m_progress.ShowPercent(FALSE);
     if (!m_strInitialHeaderChip.IsEmpty()) m_editHeaderChip.SetWindowText(m_strInitialHeaderChip);
 
-    if (!IsLanguageLoaded()) return TRUE;
-    const CString strSection(u"Doc Merge Dialog");
-    SetWindowText(LanguageText(strSection, u"Dialog Title"));
-    m_grpDestination.SetWindowText(LanguageText(strSection, u"Group Title Destination"));
-    m_grpSource.SetWindowText(LanguageText(strSection, u"Group Title Source"));
-    m_stcHeaderPrompt.SetWindowText(LanguageText(strSection, u"Source File Prompt"));
-    m_stcFolderPrompt.SetWindowText(LanguageText(strSection, u"Destination Path Prompt"));
-    m_stcNamePrompt.SetWindowText(LanguageText(strSection, u"Destination Name"));
-    m_stcTotalPrompt.SetWindowText(LanguageText(strSection, u"Chip File Totals Prompt"));
-    m_btnMerge.SetWindowText(LanguageText(strSection, u"Merge"));
-    m_btnClose.SetWindowText(LanguageText(strSection, u"Close"));
+    ApplyLanguageTexts(u"Doc Merge Dialog", {
+        {this, u"Dialog Title"},
+        {&m_grpDestination, u"Group Title Destination"},
+        {&m_grpSource, u"Group Title Source"},
+        {&m_stcHeaderPrompt, u"Source File Prompt"},
+        {&m_stcFolderPrompt, u"Destination Path Prompt"},
+        {&m_stcNamePrompt, u"Destination Name"},
+        {&m_stcTotalPrompt, u"Chip File Totals Prompt"},
+        {&m_btnMerge, u"Merge"},
+        {&m_btnClose, u"Close"},
+    });
     // The focus goes to the first tab stop, the Merge button.
     return TRUE;
 }

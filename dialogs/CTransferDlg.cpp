@@ -29,6 +29,12 @@ CString CTransferDlg::LanguageText(const CString& strSection, const CString& str
     return m_pTexts ? m_pTexts->GetValue(strSection, strKey) : CString();
 }
 
+void CTransferDlg::ApplyLanguageTexts(const CString& strSection, std::initializer_list<LANGTEXT> texts)
+{
+    if (!IsLanguageLoaded()) return;
+    for (const LANGTEXT& text : texts) text.pWnd->SetWindowText(LanguageText(strSection, text.pszKey));
+}
+
 void CTransferDlg::ShowGreeting(const CString& strKey, const CString& strDefault)
 {
     CString strText = LanguageText(u"General Message", strKey);

@@ -38,6 +38,14 @@ protected:
     void SetRunControls(CPercentProgressCtrl* pBar, std::initializer_list<CWnd*> inputs);
 
     BOOL IsLanguageLoaded() const { return m_pTexts != nullptr; }
+    // A window whose text comes from the language file, and its key there.
+    struct LANGTEXT {
+        CWnd* pWnd;
+        LPCTSTR pszKey;
+    };
+    // Gives each window the text of its key in strSection, in the order listed; nothing when no
+    // language is loaded, so the template's texts stay.
+    void ApplyLanguageTexts(const CString& strSection, std::initializer_list<LANGTEXT> texts);
     // The text of a key of the language file; empty when none is loaded or the key is missing.
     CString LanguageText(const CString& strSection, const CString& strKey);
     // Shows the background double-click's greeting: the language file's, or strDefault.
