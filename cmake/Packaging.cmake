@@ -53,7 +53,8 @@ set(CPACK_TARVEX_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebianStaging.cmake)
 include(CPack)
 
-if(TARVEX_BUILD_TESTS)
+# A package is made from a plain build only: a sanitizer build's programs are not for users.
+if(TARVEX_BUILD_TESTS AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   # Builds the package from this build and checks it; under CI=true it also installs and purges
   # it. Alone, as it starts the program on the accessibility bus like the real-window tests.
   if(TARGET tarvex-cli)

@@ -54,6 +54,11 @@ def text_of(node):
     return t.getText(0, t.characterCount)
 
 
+# The pickers' name box and accept button in English and, translated by Qt, in Japanese.
+NAME_BOXES = ("File name:", "Directory:", "ファイル名(N):", "ディレクトリ:")
+ACCEPT_BUTTONS = ("Open", "Choose", "開く(O)", "選択(C)")
+
+
 def pick(pyatspi, app, button, path):
     """Opens a picker with its button, types path into its name box and accepts it."""
     before = {id(d) for d in under(app(), pyatspi.ROLE_DIALOG)}
@@ -61,14 +66,14 @@ def pick(pyatspi, app, button, path):
 
     def new_picker():
         for d in under(app(), pyatspi.ROLE_DIALOG):
-            if id(d) not in before and any(t.name in ("File name:", "Directory:") for t in under(d, pyatspi.ROLE_TEXT)):
+            if id(d) not in before and any(t.name in NAME_BOXES for t in under(d, pyatspi.ROLE_TEXT)):
                 return d
         return None
 
     picker = wait_for("a picker", new_picker)
-    box = next(t for t in under(picker, pyatspi.ROLE_TEXT) if t.name in ("File name:", "Directory:"))
+    box = next(t for t in under(picker, pyatspi.ROLE_TEXT) if t.name in NAME_BOXES)
     box.queryEditableText().setTextContents(path)
-    accept = next(b for b in under(picker, pyatspi.ROLE_PUSH_BUTTON) if b.name in ("Open", "Choose"))
+    accept = next(b for b in under(picker, pyatspi.ROLE_PUSH_BUTTON) if b.name in ACCEPT_BUTTONS)
     wait_for("the picker's accept button", lambda: accept.getState().contains(pyatspi.STATE_ENABLED))
     press(accept)
     wait_for("the picker to close", lambda: picker not in under(app(), pyatspi.ROLE_DIALOG))
