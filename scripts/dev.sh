@@ -54,11 +54,11 @@ case "$mode" in
         cmake --preset "$preset" >/dev/null
         cmake --build --preset "$preset" -j "$jobs"
       done
-      ctest --preset asan -j "$jobs" -LE package "$@"
+      ctest --preset asan -j "$jobs" "$@"
       # The engine's tests (label "engine") with no suppression file at all, so that no race on
       # our own memory can hide behind a third-party frame; the rest with tests/tsan.supp.
       ctest --preset tsan-engine -j "$jobs" "$@"
-      ctest --preset tsan -j "$jobs" -LE package "$@"
+      ctest --preset tsan -j "$jobs" "$@"
       # Each fuzz target for a short while from its committed seeds (fuzz/corpus/ini_reader for
       # fuzz_ini_reader); what it finds new goes to a scratch corpus in build-fuzz/, a crashing
       # input to build-fuzz/artifacts/.
