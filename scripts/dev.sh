@@ -19,7 +19,7 @@ packages=(
   xvfb xauth dbus-x11 at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
   openbox wmctrl xdotool qt6-translations-l10n
   strace util-linux coreutils procps
-  desktop-file-utils appstream lintian dpkg-dev fakeroot imagemagick x11-utils openbox
+  desktop-file-utils appstream lintian dpkg-dev fakeroot imagemagick x11-utils
 )
 
 missing=()
