@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <dlfcn.h>
 
 namespace {
 
@@ -38,6 +40,71 @@ QFont DialogFont(const AFX_DLGTEMPLATE& tmpl)
     if (face.isEmpty() || face == u"System" || face == u"MS Sans Serif" || face == u"MS Shell Dlg")
         return QApplication::font();
     return QFont(face, tmpl.nPointSize);
+}
+
+// Qt describes every titled window to the window manager as resizable (the Motif hints' resize
+// function and handle). A dialog's frame is fixed: it offers moving, closing and only the boxes
+// its style asks for, so that window managers that honour these hints draw no resize handle.
+void SetDialogFrameHints(QWidget* pWidget, DWORD dwStyle)
+{
+#if QT_CONFIG(xcb)
+    using XAtom = unsigned long;
+    using PFN_XInternAtom = XAtom (*)(void* pDisplay, const char* pszName, int bOnlyIfExists);
+    using PFN_XChangeProperty = int (*)(void* pDisplay, unsigned long window, XAtom property, XAtom type, int nFormat,
+                                        int nMode, const unsigned char* pData, int nElements);
+    using PFN_XFlush = int (*)(void* pDisplay);
+    struct CX11 {
+        void* pDisplay = nullptr;
+        PFN_XChangeProperty pfnChangeProperty = nullptr;
+        PFN_XFlush pfnFlush = nullptr;
+        XAtom atomHints = 0;
+    };
+    static const CX11 x11 = [] {
+        CX11 x;
+        auto* pX11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        void* pDisplay = pX11 ? static_cast<void*>(pX11->display()) : nullptr;
+        void* pLib = pDisplay ? dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL) : nullptr;
+        if (!pLib) return x;
+        auto pfnInternAtom = reinterpret_cast<PFN_XInternAtom>(dlsym(pLib, "XInternAtom"));
+        x.pfnChangeProperty = reinterpret_cast<PFN_XChangeProperty>(dlsym(pLib, "XChangeProperty"));
+        x.pfnFlush = reinterpret_cast<PFN_XFlush>(dlsym(pLib, "XFlush"));
+        if (!pfnInternAtom || !x.pfnChangeProperty || !x.pfnFlush) return x;
+        x.atomHints = pfnInternAtom(pDisplay, "_MOTIF_WM_HINTS", 0);
+        x.pDisplay = x.atomHints ? pDisplay : nullptr;
+        return x;
+    }();
+    if (!x11.pDisplay || !pWidget->windowHandle()) return;
+
+    enum : unsigned long {
+        MWM_HINTS_FUNCTIONS = 1, MWM_HINTS_DECORATIONS = 2,
+        MWM_FUNC_MOVE = 4, MWM_FUNC_MINIMIZE = 8, MWM_FUNC_MAXIMIZE = 16, MWM_FUNC_CLOSE = 32,
+        MWM_DECOR_BORDER = 2, MWM_DECOR_TITLE = 8, MWM_DECOR_MENU = 16, MWM_DECOR_MINIMIZE = 32,
+        MWM_DECOR_MAXIMIZE = 64,
+    };
+    unsigned long functions = MWM_FUNC_MOVE;
+    unsigned long decorations = MWM_DECOR_BORDER;
+    if (dwStyle & WS_CAPTION) decorations |= MWM_DECOR_TITLE;
+    if (dwStyle & WS_SYSMENU) {
+        functions |= MWM_FUNC_CLOSE;
+        decorations |= MWM_DECOR_MENU;
+    }
+    if (dwStyle & WS_MINIMIZEBOX) {
+        functions |= MWM_FUNC_MINIMIZE;
+        decorations |= MWM_DECOR_MINIMIZE;
+    }
+    if (dwStyle & WS_MAXIMIZEBOX) {
+        functions |= MWM_FUNC_MAXIMIZE;
+        decorations |= MWM_DECOR_MAXIMIZE;
+    }
+    // Format 32 properties are passed as longs.
+    const unsigned long hints[5] = {MWM_HINTS_FUNCTIONS | MWM_HINTS_DECORATIONS, functions, decorations, 0, 0};
+    x11.pfnChangeProperty(x11.pDisplay, pWidget->windowHandle()->winId(), x11.atomHints, x11.atomHints, 32, 0,
+                          reinterpret_cast<const unsigned char*>(hints), 5);
+    x11.pfnFlush(x11.pDisplay);
+#else
+    (void)pWidget;
+    (void)dwStyle;
+#endif
 }
 
 void SetFocusTo(QWidget* w)
@@ -81,10 +148,11 @@ BOOL CDialog::CreateFromTemplate(const AFX_DLGTEMPLATE& tmpl, CWnd* pOwner)
     QWidget* pWidget = GetPeerWidget();
     pWidget->setFont(font);
     pWidget->setFixedSize(rc.Width(), rc.Height());
+    pWidget->winId();
+    SetDialogFrameHints(pWidget, dwStyle);
     // The owner is not the widget's parent, which would make the dialog share the owner's
     // disabled state; it is the window's transient parent, which keeps the dialog above it.
     if (QWidget* pOwnerWidget = pOwner ? pOwner->GetPeerWidget() : nullptr) {
-        pWidget->winId();
         if (pOwnerWidget->windowHandle()) pWidget->windowHandle()->setTransientParent(pOwnerWidget->windowHandle());
         QRect g = pOwnerWidget->frameGeometry();
         pWidget->move(g.center() - QPoint(rc.Width() / 2, rc.Height() / 2));

@@ -2,7 +2,9 @@
 """A main window that owns an open dialog behaves as a disabled owner does, under a real window
 manager (openbox): the window manager's close request (close box, Alt+F4, wmctrl -c) does not
 end the program, also while a split runs; activating the main window (wmctrl -a, a click) brings
-the dialog forward with the keyboard, so that Esc closes it.
+the dialog forward with the keyboard, so that Esc closes it. The dialog is a fixed-size window
+held to its owner: the window manager offers neither resizing nor maximising for it, while the
+main window keeps both.
 
 Runs the built program under Xvfb with openbox and drives it through the accessibility tree and
 the window manager. Usage:
@@ -19,6 +21,51 @@ from atspi_session import (active_x_window, fail, find, press, script_main, star
 from test_split_merge_windows import answer_box, dialog, lang_texts, pick, shown, text_of, under
 
 CHIP = 1 << 20
+RESIZING = ("_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT")
+
+
+def x_properties(display, window):
+    """What the window manager allows the window, its size hints and its owner, read with xprop."""
+    out = subprocess.run(["xprop", "-id", str(window), "_NET_WM_ALLOWED_ACTIONS", "WM_NORMAL_HINTS",
+                          "WM_TRANSIENT_FOR", "_MOTIF_WM_HINTS"],
+                         env=x_env(display), capture_output=True, text=True, check=True).stdout
+    props = {"actions": set(), "min": None, "max": None, "owner": None, "motif": None}
+    for line in out.splitlines():
+        line = line.strip()
+        if line.startswith("_NET_WM_ALLOWED_ACTIONS(ATOM) ="):
+            props["actions"] = {a.strip() for a in line.split("=", 1)[1].split(",")}
+        elif line.startswith("program specified minimum size:"):
+            props["min"] = line.split(":", 1)[1].strip()
+        elif line.startswith("program specified maximum size:"):
+            props["max"] = line.split(":", 1)[1].strip()
+        elif line.startswith("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) ="):
+            props["motif"] = [int(v, 16) for v in line.split("=", 1)[1].split(",")]
+        elif line.startswith("WM_TRANSIENT_FOR(WINDOW):"):
+            props["owner"] = int(line.rsplit(None, 1)[1], 16)
+    return props
+
+
+def check_frames(display, main_id, dialog_id):
+    # The window manager sets the allowed actions once it manages the window: wait for them.
+    # Minimising is not checked there: openbox offers it for every dialog-typed window, whatever
+    # the Motif hints say; the hints themselves are checked instead.
+    dialog_props = wait_for("the dialog's allowed actions", lambda: x_properties(display, dialog_id)["actions"]
+                            and x_properties(display, dialog_id))
+    offered = sorted(set(RESIZING) & dialog_props["actions"])
+    if offered:
+        fail("the dialog can be resized or maximised: %s" % offered)
+    if dialog_props["min"] is None or dialog_props["min"] != dialog_props["max"]:
+        fail("the dialog's size hints are not fixed: min %s, max %s" % (dialog_props["min"], dialog_props["max"]))
+    # Motif hints: functions without resize (2), minimise (8), maximise (16); decorations without
+    # the resize handle (4), minimise (32), maximise (64) boxes.
+    motif = dialog_props["motif"]
+    if not motif or motif[0] & 3 != 3 or motif[1] & (2 | 8 | 16) or motif[2] & (4 | 32 | 64):
+        fail("the dialog's Motif hints offer a sizeable frame: %s" % motif)
+    if dialog_props["owner"] != main_id:
+        fail("the dialog is not transient for the main window (%s)" % dialog_props["owner"])
+    missing = sorted(set(RESIZING + ("_NET_WM_ACTION_MINIMIZE",)) - x_properties(display, main_id)["actions"])
+    if missing:
+        fail("the main window lost %s" % missing)
 
 
 def main(program):
@@ -70,6 +117,7 @@ def main(program):
         # window has had its request too.
         open_split()
         split_id = x_window(display, split_title)
+        check_frames(display, main_id, split_id)
         wmctrl(display, "-i", "-c", hex(main_id))
         wmctrl(display, "-i", "-c", hex(split_id))
         wait_for("the idle dialog to close on its own close request", split_closed)
