@@ -93,6 +93,58 @@ def texts_of(pyatspi, pid):
     return found
 
 
+def under(node, role):
+    """The nodes of a role below node, in tree (template) order."""
+    found = []
+    for n in walk(node):
+        try:
+            if n.getRole() == role:
+                found.append(n)
+        except Exception:
+            continue
+    return found
+
+
+def under_app(pyatspi, pid, role):
+    return under(application_of(pyatspi, pid), role)
+
+
+def text_of(node):
+    try:
+        t = node.queryText()
+    except NotImplementedError:  # a label that shows a picture
+        return node.name
+    return t.getText(0, t.characterCount)
+
+
+def shown(text):
+    """How a menu or button text with a mnemonic reads in the accessibility tree."""
+    return text.replace("&", "")
+
+
+def gone(pyatspi, pid, role, name):
+    return find(pyatspi, pid, role, name) is None
+
+
+def dialog(pyatspi, pid, name):
+    return wait_for("the dialog " + repr(name), lambda: find(pyatspi, pid, pyatspi.ROLE_DIALOG, name))
+
+
+def lang_texts(program, code):
+    """Section -> key -> text of a shipped language file (UTF-16 LE with a byte-order mark)."""
+    lang = os.path.join(os.path.dirname(os.path.realpath(program)), "Lang", code + ".lang")
+    with open(lang, "rb") as f:
+        text = f.read().decode("utf-16-le").lstrip("\ufeff")
+    sections, current = {}, None
+    for line in text.split("\r\n"):
+        if line.startswith("[") and line.endswith("]"):
+            current = sections.setdefault(line.strip("[]"), {})
+        elif "=" in line and current is not None:
+            key, value = line.split("=", 1)
+            current[key] = value
+    return sections
+
+
 def press(node):
     action = node.queryAction()
     for i in range(action.nActions):
@@ -100,6 +152,61 @@ def press(node):
             action.doAction(i)
             return
     action.doAction(0)
+
+
+# The pickers' name box and accept button in English and, with the platform's translation, in
+# Japanese ("File &name:", "&Open", "&Choose" without their mnemonic marks).
+NAME_BOXES = ("File name:", "Directory:", "ファイル名(N):", "ディレクトリ:")
+ACCEPT_BUTTONS = ("Open", "Choose", "開く(O)", "選択(C)")
+
+
+def pick(pyatspi, pid, button, path, until_closed=False):
+    """Opens a picker with its button, types path into its name box and accepts it; with
+    until_closed, also waits for the picker to leave the tree."""
+    before = {id(d) for d in under_app(pyatspi, pid, pyatspi.ROLE_DIALOG)}
+    press(button)
+
+    def new_picker():
+        for d in under_app(pyatspi, pid, pyatspi.ROLE_DIALOG):
+            if id(d) not in before and any(t.name in NAME_BOXES for t in under(d, pyatspi.ROLE_TEXT)):
+                return d
+        return None
+
+    picker = wait_for("a picker", new_picker)
+    box = next(t for t in under(picker, pyatspi.ROLE_TEXT) if t.name in NAME_BOXES)
+    box.queryEditableText().setTextContents(path)
+    accept = next(b for b in under(picker, pyatspi.ROLE_PUSH_BUTTON) if b.name in ACCEPT_BUTTONS)
+    wait_for("the picker's accept button to be enabled", lambda: accept.getState().contains(pyatspi.STATE_ENABLED))
+    press(accept)
+    if until_closed:
+        wait_for("the picker to close", lambda: picker not in under_app(pyatspi, pid, pyatspi.ROLE_DIALOG))
+
+
+def fill_split(pyatspi, pid, split, source, folder, until_closed=False):
+    """Chooses the source and the folder in the split dialog through its pickers and sets 1 MiB
+    chips; returns the dialog's fields (source, chip size, chip count, folder)."""
+    dots = [b for b in under(split, pyatspi.ROLE_PUSH_BUTTON) if b.name == "..."]
+    fields = under(split, pyatspi.ROLE_TEXT)
+    if len(dots) != 2 or len(fields) != 4:
+        fail("the split dialog has %d pickers and %d fields" % (len(dots), len(fields)))
+    pick(pyatspi, pid, dots[0], source, until_closed)
+    wait_for("the source path in its field", lambda: text_of(fields[0]) == source)
+    pick(pyatspi, pid, dots[1], folder, until_closed)
+    wait_for("the folder in its field", lambda: text_of(fields[3]) == folder)
+    fields[1].queryEditableText().setTextContents("1")
+    return fields
+
+
+def answer_box(pyatspi, pid, message):
+    """Waits for the message box that says message and presses its OK."""
+    wait_for("the message " + repr(message), lambda: message in texts_of(pyatspi, pid))
+    for box in under_app(pyatspi, pid, pyatspi.ROLE_ALERT) + under_app(pyatspi, pid, pyatspi.ROLE_DIALOG):
+        labels = [text_of(n) for n in under(box, pyatspi.ROLE_LABEL)]
+        ok = next((b for b in under(box, pyatspi.ROLE_PUSH_BUTTON) if b.name == "OK"), None)
+        if message in labels and ok:
+            press(ok)
+            return
+    fail("no OK button on the box " + repr(message))
 
 
 def script_main(script, doc, main):
@@ -168,3 +275,75 @@ def wmctrl(display, *args):
 def active_x_window(display):
     out = subprocess.run(["xdotool", "getactivewindow"], env=x_env(display), capture_output=True, text=True)
     return int(out.stdout.strip()) if out.returncode == 0 and out.stdout.strip() else None
+
+
+def wait_for_exit(proc, what, who="the program"):
+    """Waits for a copy of the program to end and fails unless it ended well."""
+    wait_for(what, lambda: proc.poll() is not None)
+    if proc.returncode != 0:
+        fail("%s ended with %d" % (who, proc.returncode))
+
+
+def stop(proc):
+    """Ends a copy of the program that is still running."""
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait()
+
+
+class Session:
+    """A scratch folder with a runtime folder in it, an X server of its own (with openbox when
+    asked) and the copies of the program started on it. Leaving the with-block ends them all and
+    removes the folder, whatever the test's outcome."""
+
+    def __init__(self, prefix="tarvex-", window_manager=False, work=None):
+        if work is None:
+            self.work = tempfile.mkdtemp(prefix=prefix)
+        else:  # a fixed place, for paths that read well in pictures
+            self.work = work
+            shutil.rmtree(work, ignore_errors=True)
+            os.mkdir(work, 0o700)
+        self.runtime = os.path.join(self.work, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.procs = []
+        self.wm = self.xvfb = None
+        try:
+            self.xvfb, self.display = start_xvfb()
+            if window_manager:
+                self.wm = start_openbox(self.display)
+        except BaseException:  # a skip on a missing window manager still ends the X server
+            self.close()
+            raise
+
+    def env(self, **overrides):
+        """The program's environment: the X server, accessibility on, English and folders of the
+        session's own; overrides replace or add variables."""
+        env = dict(x_env(self.display), QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   XDG_RUNTIME_DIR=self.runtime, XDG_CONFIG_HOME=os.path.join(self.work, "config"),
+                   LANG="en_US.UTF-8")
+        env.update(overrides)
+        env.pop("LC_ALL", None)
+        env.pop("LC_MESSAGES", None)
+        return env
+
+    def launch(self, program, env=None):
+        proc = subprocess.Popen([program], env=env if env is not None else self.env(),
+                                stdout=subprocess.DEVNULL, stderr=None)
+        self.procs.append(proc)
+        return proc
+
+    def close(self):
+        for proc in self.procs:
+            stop(proc)
+        for server in (self.wm, self.xvfb):
+            if server is not None:
+                server.terminate()
+                server.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False

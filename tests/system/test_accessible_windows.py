@@ -10,13 +10,10 @@ asked to open. Usage:
 Exit code 77 (skipped) only when Xvfb, openbox or wmctrl is not installed.
 """
 import os
-import shutil
 import subprocess
-import tempfile
 
-from atspi_session import (fail, find, press, script_main, start_openbox, start_xvfb, wait_for, x_env,
-                           x_window)
-from test_split_merge_windows import answer_box, dialog, lang_texts, pick, shown, text_of, under
+from atspi_session import (Session, answer_box, dialog, fail, fill_split, find, lang_texts, press, script_main,
+                           shown, under, wait_for, x_env, x_window)
 
 CHIP = 1 << 20
 
@@ -28,34 +25,28 @@ def names(fields):
 def main(program):
     import pyatspi
 
-    work = tempfile.mkdtemp(prefix="tarvex-a11y-")
-    runtime = os.path.join(work, "runtime")
-    os.mkdir(runtime, 0o700)
-    source = os.path.join(work, "film.bin")
-    with open(source, "wb") as f:
-        f.write(os.urandom(3 * CHIP))
-    chips = os.path.join(work, "chips")
-    os.mkdir(chips)
-    tools = os.path.join(work, "bin")
-    os.mkdir(tools)
-    opened = os.path.join(work, "opened.txt")
-    with open(os.path.join(tools, "xdg-open"), "w") as f:
-        f.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' % opened)
-    os.chmod(os.path.join(tools, "xdg-open"), 0o755)
+    with Session("tarvex-a11y-", window_manager=True) as session:
+        work, display = session.work, session.display
+        source = os.path.join(work, "film.bin")
+        with open(source, "wb") as f:
+            f.write(os.urandom(3 * CHIP))
+        chips = os.path.join(work, "chips")
+        os.mkdir(chips)
+        tools = os.path.join(work, "bin")
+        os.mkdir(tools)
+        opened = os.path.join(work, "opened.txt")
+        with open(os.path.join(tools, "xdg-open"), "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' % opened)
+        os.chmod(os.path.join(tools, "xdg-open"), 0o755)
 
-    eng = lang_texts(program, "ENG")
-    split_texts, merge_texts = eng["Doc Comminute Dialog"], eng["Doc Merge Dialog"]
-    xvfb, display = start_xvfb()
-    wm = start_openbox(display)
-    env = dict(x_env(display), QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(work, "config"), LANG="en_US.UTF-8",
-               HOME=work, PATH=tools + os.pathsep + os.environ.get("PATH", ""))
-    for name in ("LC_ALL", "LC_MESSAGES", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                 "GNOME_DESKTOP_SESSION_ID", "BROWSER"):
-        env.pop(name, None)
-    proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=None)
-    pid = proc.pid
-    try:
+        eng = lang_texts(program, "ENG")
+        split_texts, merge_texts = eng["Doc Comminute Dialog"], eng["Doc Merge Dialog"]
+        env = session.env(HOME=work, PATH=tools + os.pathsep + os.environ.get("PATH", ""))
+        for name in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                     "BROWSER"):
+            env.pop(name, None)
+        proc = session.launch(program, env)
+        pid = proc.pid
         wait_for("the main window", lambda: find(pyatspi, pid, pyatspi.ROLE_FRAME, eng["Application"]["Title"]))
 
         # The CAP pane is dimmed while Caps Lock is off, and lit while it is on.
@@ -87,15 +78,10 @@ def main(program):
             fail("the idle bar reads %s of %s..%s" % (value.currentValue, value.minimumValue, value.maximumValue))
 
         # A whole split leaves the bar at 100 % while its finishing box is up.
-        dots = [b for b in under(split, pyatspi.ROLE_PUSH_BUTTON) if b.name == "..."]
-        pick(pyatspi, pid, dots[0], source)
-        wait_for("the source path", lambda: text_of(fields[0]) == source)
+        fill_split(pyatspi, pid, split, source, chips)
         # The read-only path field shows its whole value as its tooltip, which is its description.
         if fields[0].description != source:
             fail("the source field's description is %r" % fields[0].description)
-        pick(pyatspi, pid, dots[1], chips)
-        wait_for("the folder", lambda: text_of(fields[3]) == chips)
-        fields[1].queryEditableText().setTextContents("1")
         press(next(b for b in under(split, pyatspi.ROLE_PUSH_BUTTON) if b.name == shown(split_texts["Comminute"])))
         finished = "The File Comminuting is Finished!"
         wait_for("the finishing box", lambda: find(pyatspi, pid, pyatspi.ROLE_LABEL, finished)
@@ -142,15 +128,6 @@ def main(program):
             fail("Enter on the link closed the About box")
         print("PASS", flush=True)
         return 0
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        wm.terminate()
-        wm.wait()
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -12,13 +12,11 @@ the window manager. Usage:
 Exit code 77 (skipped) only when Xvfb, openbox or wmctrl is not installed.
 """
 import os
-import shutil
 import subprocess
-import tempfile
 
-from atspi_session import (active_x_window, fail, find, press, script_main, start_openbox, start_xvfb,
-                           texts_of, wait_for, wmctrl, x_env, x_window, x_windows)
-from test_split_merge_windows import answer_box, dialog, lang_texts, pick, shown, text_of, under
+from atspi_session import (Session, active_x_window, answer_box, dialog, fail, fill_split, find, lang_texts, press,
+                           script_main, shown, texts_of, under, wait_for, wait_for_exit, wmctrl, x_env, x_window,
+                           x_windows)
 
 CHIP = 1 << 20
 RESIZING = ("_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT")
@@ -71,44 +69,35 @@ def check_frames(display, main_id, dialog_id):
 def main(program):
     import pyatspi
 
-    work = tempfile.mkdtemp(prefix="tarvex-modal-")
-    runtime = os.path.join(work, "runtime")
-    os.mkdir(runtime, 0o700)
-    source = os.path.join(work, "film.bin")
-    with open(source, "wb") as f:
-        f.write(os.urandom(24 * CHIP + 5))
-    chips = os.path.join(work, "chips")
-    os.mkdir(chips)
+    with Session("tarvex-modal-", window_manager=True) as session:
+        work, display = session.work, session.display
+        source = os.path.join(work, "film.bin")
+        with open(source, "wb") as f:
+            f.write(os.urandom(24 * CHIP + 5))
+        chips = os.path.join(work, "chips")
+        os.mkdir(chips)
 
-    eng = lang_texts(program, "ENG")
-    title = eng["Application"]["Title"]
-    split_title = eng["Doc Comminute Dialog"]["Dialog Title"]
-    xvfb, display = start_xvfb()
-    wm = start_openbox(display)
-    env = dict(x_env(display), QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(work, "config"), LANG="en_US.UTF-8",
-               HOME=work)
-    env.pop("LC_ALL", None)
-    env.pop("LC_MESSAGES", None)
-    proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=None)
-    pid = proc.pid
+        eng = lang_texts(program, "ENG")
+        title = eng["Application"]["Title"]
+        split_title = eng["Doc Comminute Dialog"]["Dialog Title"]
+        proc = session.launch(program, session.env(HOME=work))
+        pid = proc.pid
 
-    def open_split():
-        press(wait_for("the split item", lambda: find(pyatspi, pid, pyatspi.ROLE_MENU_ITEM,
-                                                      shown(eng["File Menu"]["1001"]))))
-        return dialog(pyatspi, pid, split_title)
+        def open_split():
+            press(wait_for("the split item", lambda: find(pyatspi, pid, pyatspi.ROLE_MENU_ITEM,
+                                                          shown(eng["File Menu"]["1001"]))))
+            return dialog(pyatspi, pid, split_title)
 
-    def split_closed():
-        return find(pyatspi, pid, pyatspi.ROLE_DIALOG, split_title) is None and \
-            all(t != split_title for _, t in x_windows(display))
+        def split_closed():
+            return find(pyatspi, pid, pyatspi.ROLE_DIALOG, split_title) is None and \
+                all(t != split_title for _, t in x_windows(display))
 
-    def alive():
-        if proc.poll() is not None:
-            fail("the program ended (%d)" % proc.returncode)
-        if find(pyatspi, pid, pyatspi.ROLE_FRAME, title) is None:
-            fail("the main window is gone")
+        def alive():
+            if proc.poll() is not None:
+                fail("the program ended (%d)" % proc.returncode)
+            if find(pyatspi, pid, pyatspi.ROLE_FRAME, title) is None:
+                fail("the main window is gone")
 
-    try:
         wait_for("the main window", lambda: find(pyatspi, pid, pyatspi.ROLE_FRAME, title))
         main_id = x_window(display, title)
 
@@ -148,13 +137,7 @@ def main(program):
 
         # In the middle of a split: close requests to the main window change nothing; the set is whole.
         split = open_split()
-        dots = [b for b in under(split, pyatspi.ROLE_PUSH_BUTTON) if b.name == "..."]
-        fields = under(split, pyatspi.ROLE_TEXT)
-        pick(pyatspi, pid, dots[0], source)
-        wait_for("the source path in its field", lambda: text_of(fields[0]) == source)
-        pick(pyatspi, pid, dots[1], chips)
-        wait_for("the folder in its field", lambda: text_of(fields[3]) == chips)
-        fields[1].queryEditableText().setTextContents("1")
+        fill_split(pyatspi, pid, split, source, chips)
         press(next(b for b in under(split, pyatspi.ROLE_PUSH_BUTTON)
                    if b.name == shown(eng["Doc Comminute Dialog"]["Comminute"])))
         finished = "The File Comminuting is Finished!"
@@ -171,20 +154,9 @@ def main(program):
 
         # With no dialog open, the close request ends the program as usual.
         wmctrl(display, "-i", "-c", hex(main_id))
-        wait_for("the program to end on the close request", lambda: proc.poll() is not None)
-        if proc.returncode != 0:
-            fail("the program ended with %d" % proc.returncode)
+        wait_for_exit(proc, "the program to end on the close request")
         print("PASS", flush=True)
         return 0
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        wm.terminate()
-        wm.wait()
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

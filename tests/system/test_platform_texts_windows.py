@@ -10,12 +10,9 @@ Usage:
 Exit code 77 (skipped) only when Xvfb, openbox or wmctrl is not installed.
 """
 import os
-import shutil
-import subprocess
-import tempfile
 
-from atspi_session import application_of, fail, find, press, script_main, start_openbox, start_xvfb, wait_for, x_env
-from test_split_merge_windows import dialog, lang_texts, pick, shown, text_of, under
+from atspi_session import (Session, dialog, fail, fill_split, find, lang_texts, press, script_main, shown, text_of,
+                           under, under_app, wait_for)
 
 SCREEN = (1024, 768)
 # Qt's own texts as Debian's translations give them, mnemonic marks dropped as the tree shows them.
@@ -39,73 +36,67 @@ def extents(pyatspi, node):
 def main(program):
     import pyatspi
 
-    work = tempfile.mkdtemp(prefix="tarvex-texts-")
-    runtime = os.path.join(work, "runtime")
-    os.mkdir(runtime, 0o700)
-    deep = os.path.join(work, "a" * 40, "b" * 40)
-    os.makedirs(deep)
-    long_source = os.path.join(deep, "c" * 200 + ".bin")
-    with open(long_source, "wb") as f:
-        f.write(b"x" * 100)
+    with Session("tarvex-texts-", window_manager=True) as session:
+        work = session.work
+        deep = os.path.join(work, "a" * 40, "b" * 40)
+        os.makedirs(deep)
+        long_source = os.path.join(deep, "c" * 200 + ".bin")
+        with open(long_source, "wb") as f:
+            f.write(b"x" * 100)
 
-    texts = {code: lang_texts(program, code) for code in ("ENG", "CHS", "JAP")}
-    xvfb, display = start_xvfb()
-    wm = start_openbox(display)
-    env = dict(x_env(display), QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(work, "config"), LANG="en_US.UTF-8",
-               HOME=work)
-    env.pop("LC_ALL", None)
-    env.pop("LC_MESSAGES", None)
-    proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=None)
-    pid = proc.pid
+        texts = {code: lang_texts(program, code) for code in ("ENG", "CHS", "JAP")}
+        proc = session.launch(program, session.env(HOME=work))
+        pid = proc.pid
 
-    def menu_item(name):
-        return wait_for("the menu item " + repr(name), lambda: find(pyatspi, pid, pyatspi.ROLE_MENU_ITEM, shown(name)))
+        def menu_item(name):
+            return wait_for("the menu item " + repr(name),
+                            lambda: find(pyatspi, pid, pyatspi.ROLE_MENU_ITEM, shown(name)))
 
-    def switch_to(code, current):
-        press(menu_item(texts[current]["Lang Menu"][{"ENG": "1000", "CHS": "1001", "JAP": "1003"}[code]]))
-        wait_for("the caption in " + code, lambda: find(pyatspi, pid, pyatspi.ROLE_FRAME,
-                                                        texts[code]["Application"]["Title"]))
+        def switch_to(code, current):
+            press(menu_item(texts[current]["Lang Menu"][{"ENG": "1000", "CHS": "1001", "JAP": "1003"}[code]]))
+            wait_for("the caption in " + code, lambda: find(pyatspi, pid, pyatspi.ROLE_FRAME,
+                                                            texts[code]["Application"]["Title"]))
 
-    def box_with(message):
-        def look():
-            for box in under(application_of(pyatspi, pid), pyatspi.ROLE_ALERT):
-                if message in labels_of(pyatspi, box) or any(n.name == message for n in under(box, pyatspi.ROLE_LABEL)):
-                    return box
-            return None
-        return wait_for("the box " + repr(message), look)
+        def box_with(message):
+            def look():
+                for box in under_app(pyatspi, pid, pyatspi.ROLE_ALERT):
+                    if message in labels_of(pyatspi, box) or \
+                            any(n.name == message for n in under(box, pyatspi.ROLE_LABEL)):
+                        return box
+                return None
+            return wait_for("the box " + repr(message), look)
 
-    def check_picker(code):
-        """Opens the merge dialog's header-chip picker and checks its texts, then cancels it."""
-        t = texts[code]["Doc Merge Dialog"]
-        press(menu_item(texts[code]["File Menu"]["1002"]))
-        merge = dialog(pyatspi, pid, t["Dialog Title"])
-        press(next(b for b in under(merge, pyatspi.ROLE_PUSH_BUTTON) if b.name == "..."))
-        want = PICKER[code]
-        picker = dialog(pyatspi, pid, want["title"])
-        if want["look_in"] not in labels_of(pyatspi, picker):
-            fail("the %s picker has no %r label: %s" % (code, want["look_in"], labels_of(pyatspi, picker)))
-        if not any(n.name == want["name_box"] for n in under(picker, pyatspi.ROLE_TEXT)):
-            fail("the %s picker has no name box %r" % (code, want["name_box"]))
-        buttons = [b.name for b in under(picker, pyatspi.ROLE_PUSH_BUTTON)]
-        if want["accept"] not in buttons or want["cancel"] not in buttons:
-            fail("the %s picker's buttons are %s" % (code, buttons))
-        press(next(b for b in under(picker, pyatspi.ROLE_PUSH_BUTTON) if b.name == want["cancel"]))
-        wait_for("the picker to close", lambda: find(pyatspi, pid, pyatspi.ROLE_DIALOG, want["title"]) is None)
-        return merge, t
+        def check_picker(code):
+            """Opens the merge dialog's header-chip picker and checks its texts, then cancels it."""
+            t = texts[code]["Doc Merge Dialog"]
+            press(menu_item(texts[code]["File Menu"]["1002"]))
+            merge = dialog(pyatspi, pid, t["Dialog Title"])
+            press(next(b for b in under(merge, pyatspi.ROLE_PUSH_BUTTON) if b.name == "..."))
+            want = PICKER[code]
+            picker = dialog(pyatspi, pid, want["title"])
+            if want["look_in"] not in labels_of(pyatspi, picker):
+                fail("the %s picker has no %r label: %s" % (code, want["look_in"], labels_of(pyatspi, picker)))
+            if not any(n.name == want["name_box"] for n in under(picker, pyatspi.ROLE_TEXT)):
+                fail("the %s picker has no name box %r" % (code, want["name_box"]))
+            buttons = [b.name for b in under(picker, pyatspi.ROLE_PUSH_BUTTON)]
+            if want["accept"] not in buttons or want["cancel"] not in buttons:
+                fail("the %s picker's buttons are %s" % (code, buttons))
+            press(next(b for b in under(picker, pyatspi.ROLE_PUSH_BUTTON) if b.name == want["cancel"]))
+            wait_for("the picker to close", lambda: find(pyatspi, pid, pyatspi.ROLE_DIALOG, want["title"]) is None)
+            return merge, t
 
-    def check_box_button(code, merge, t):
-        """Merge with nothing chosen: the program's English message with the platform's button."""
-        press(next(b for b in under(merge, pyatspi.ROLE_PUSH_BUTTON) if b.name == shown(t["Merge"])))
-        box = box_with("Please select the source file!")
-        buttons = [b.name for b in under(box, pyatspi.ROLE_PUSH_BUTTON)]
-        if buttons != [BOX_OK[code]]:
-            fail("the box's buttons in %s are %s" % (code, buttons))
-        press(under(box, pyatspi.ROLE_PUSH_BUTTON)[0])
-        press(next(b for b in under(merge, pyatspi.ROLE_PUSH_BUTTON) if b.name == shown(t["Close"])))
-        wait_for("the merge dialog to close", lambda: find(pyatspi, pid, pyatspi.ROLE_DIALOG, t["Dialog Title"]) is None)
+        def check_box_button(code, merge, t):
+            """Merge with nothing chosen: the program's English message with the platform's button."""
+            press(next(b for b in under(merge, pyatspi.ROLE_PUSH_BUTTON) if b.name == shown(t["Merge"])))
+            box = box_with("Please select the source file!")
+            buttons = [b.name for b in under(box, pyatspi.ROLE_PUSH_BUTTON)]
+            if buttons != [BOX_OK[code]]:
+                fail("the box's buttons in %s are %s" % (code, buttons))
+            press(under(box, pyatspi.ROLE_PUSH_BUTTON)[0])
+            press(next(b for b in under(merge, pyatspi.ROLE_PUSH_BUTTON) if b.name == shown(t["Close"])))
+            wait_for("the merge dialog to close",
+                     lambda: find(pyatspi, pid, pyatspi.ROLE_DIALOG, t["Dialog Title"]) is None)
 
-    try:
         wait_for("the main window", lambda: find(pyatspi, pid, pyatspi.ROLE_FRAME, texts["ENG"]["Application"]["Title"]))
 
         merge, t = check_picker("ENG")
@@ -125,13 +116,7 @@ def main(program):
         s = texts["ENG"]["Doc Comminute Dialog"]
         press(menu_item(texts["ENG"]["File Menu"]["1001"]))
         split = dialog(pyatspi, pid, s["Dialog Title"])
-        fields = under(split, pyatspi.ROLE_TEXT)
-        dots = [b for b in under(split, pyatspi.ROLE_PUSH_BUTTON) if b.name == "..."]
-        pick(pyatspi, pid, dots[0], long_source)
-        wait_for("the long path in its field", lambda: text_of(fields[0]) == long_source)
-        pick(pyatspi, pid, dots[1], work)
-        wait_for("the folder", lambda: text_of(fields[3]) == work)
-        fields[1].queryEditableText().setTextContents("1")
+        fill_split(pyatspi, pid, split, long_source, work)
         os.remove(long_source)
         press(next(b for b in under(split, pyatspi.ROLE_PUSH_BUTTON) if b.name == shown(s["Comminute"])))
         message = long_source + " was not found."
@@ -154,15 +139,6 @@ def main(program):
         press(under(box, pyatspi.ROLE_PUSH_BUTTON)[0])
         print("PASS", flush=True)
         return 0
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        wm.terminate()
-        wm.wait()
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

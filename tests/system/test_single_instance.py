@@ -7,13 +7,9 @@ tree (AT-SPI, on a D-Bus session of its own), as a person would. Usage:
   test_single_instance.py PATH_TO_TARVEX
 Exit code 77 (skipped) only when Xvfb is not installed.
 """
-import os
-import shutil
 import signal
-import subprocess
-import tempfile
 
-from atspi_session import fail, find, press, script_main, start_xvfb, texts_of, wait_for
+from atspi_session import Session, fail, find, press, script_main, texts_of, wait_for, wait_for_exit
 
 MESSAGE = "An instance of Tarvex for File has been running!"
 CAPTION = "Tarvex for File"
@@ -22,25 +18,16 @@ CAPTION = "Tarvex for File"
 def main(program):
     import pyatspi
 
-    work = tempfile.mkdtemp(prefix="tarvex-single-")
-    runtime = os.path.join(work, "runtime")
-    os.mkdir(runtime, 0o700)
-    xvfb, display = start_xvfb()
-    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(work, "config"), LANG="en_US.UTF-8")
-    env.pop("LC_ALL", None)
-    env.pop("LC_MESSAGES", None)
-    procs = []
+    with Session("tarvex-single-") as session:
+        env = session.env()
 
-    def launch():
-        p = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=None)
-        procs.append(p)
-        return p
+        def launch():
+            return session.launch(program, env)
 
-    def frame_of(p):
-        return wait_for("the main window of process %d" % p.pid, lambda: find(pyatspi, p.pid, pyatspi.ROLE_FRAME, CAPTION))
+        def frame_of(p):
+            return wait_for("the main window of process %d" % p.pid,
+                            lambda: find(pyatspi, p.pid, pyatspi.ROLE_FRAME, CAPTION))
 
-    try:
         first = launch()
         frame_of(first)
 
@@ -50,9 +37,7 @@ def main(program):
         if find(pyatspi, second.pid, pyatspi.ROLE_FRAME, CAPTION):
             fail("the second copy opened a main window")
         press(wait_for("the OK button", lambda: find(pyatspi, second.pid, pyatspi.ROLE_PUSH_BUTTON, "OK")))
-        wait_for("the second copy to end", lambda: second.poll() is not None)
-        if second.returncode != 0:
-            fail("the second copy ended with %d" % second.returncode)
+        wait_for_exit(second, "the second copy to end", "the second copy")
         if first.poll() is not None:
             fail("the first copy ended")
         frame_of(first)
@@ -76,14 +61,6 @@ def main(program):
             fail("the copy started after a kill was refused")
         print("PASS", flush=True)
         return 0
-    finally:
-        for p in procs:
-            if p.poll() is None:
-                p.kill()
-                p.wait()
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
