@@ -15,11 +15,7 @@ CancelCase RunCancelCase(Harness& h, const Programs& prog, const Medium& m, uint
     const Options& o = h.opt;
     std::string source = m.strDir + "/cancel-" + std::to_string(nSize / MiB) + "M.bin";
     std::string outDir = m.strDir + "/out";
-    if (!MakeSourceFile(source, nSize)) {
-        h.bFailed = true;
-        h.failures.push_back("could not make " + source);
-        return c;
-    }
+    if (!h.MakeSource(source, nSize)) return c;
     // A quarter into the run: the copy is in full flow, with dirty pages behind it.
     std::vector<Contender> cs{
         {"worker",

@@ -21,11 +21,7 @@ void RunCopyCases(Harness& h, const Programs& prog, const Medium& m, uint64_t nS
     std::string label = SizeText(nSize) + " " + m.strName;
 
     std::fprintf(stderr, "making %s source of %s\n", m.strName.c_str(), SizeText(nSize).c_str());
-    if (!MakeSourceFile(source, nSize)) {
-        h.bFailed = true;
-        h.failures.push_back("could not make " + source);
-        return;
-    }
+    if (!h.MakeSource(source, nSize)) return;
     if (bSplit) {
         auto verify = [&](bool bHeader) {
             return [&, bHeader](bool bFull, std::string& why) {

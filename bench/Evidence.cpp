@@ -7,8 +7,27 @@
 #include <map>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
 
 namespace {
+
+// The per-call rows of an strace -c summary, split into words: % time, seconds, usecs/call, calls,
+// [errors], syscall. The heading, the rules and the total are left out.
+std::vector<std::vector<std::string>> StraceSummaryRows(const std::string& strPath)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(strPath);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        std::vector<std::string> w;
+        std::string x;
+        while (f >> x) w.push_back(x);
+        if (w.size() < 5 || w[0].find('%') != std::string::npos || w[0][0] == '-' || w.back() == "total") continue;
+        rows.push_back(std::move(w));
+    }
+    return rows;
+}
 
 struct SyscallCounts {
     bool bOk = false;
@@ -26,19 +45,7 @@ SyscallCounts StraceCount(const std::vector<std::string>& argv, const std::strin
     co.strStdoutFile = strStdoutFile.empty() ? "/dev/null" : strStdoutFile;
     ChildResult r = RunChild(a, co);
     if (!r.Ok()) return sc;
-    std::ifstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream f(line);
-        std::vector<std::string> w;
-        std::string x;
-        while (f >> x) w.push_back(x);
-        // % time, seconds, usecs/call, calls, [errors], syscall
-        if (w.size() < 5 || w[0].find('%') != std::string::npos || w[0][0] == '-') continue;
-        std::string name = w.back();
-        if (name == "total") continue;
-        sc.calls[name] = std::atol(w[3].c_str());
-    }
+    for (const auto& w : StraceSummaryRows(out)) sc.calls[w.back()] = std::atol(w[3].c_str());
     RemoveFile(out);
     sc.bOk = true;
     return sc;
@@ -244,14 +251,7 @@ std::string DurabilitySection(Harness& h, const Programs& prog, const Medium& m,
         long nCalls = 0;
         double dFlush = 0;
         if (r.bTraced) {
-            std::ifstream in(log);
-            std::string line;
-            while (std::getline(in, line)) {
-                std::istringstream f(line);
-                std::vector<std::string> w;
-                std::string x;
-                while (f >> x) w.push_back(x);
-                if (w.size() < 5 || w[0].find('%') != std::string::npos || w[0][0] == '-' || w.back() == "total") continue;
+            for (const auto& w : StraceSummaryRows(log)) {
                 dFlush += std::atof(w[1].c_str());
                 nCalls += std::atol(w[3].c_str());
             }

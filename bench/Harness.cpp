@@ -74,3 +74,11 @@ std::vector<Series> Harness::Alternate(const std::string& strLabel, const Medium
     }
     return series;
 }
+
+bool Harness::MakeSource(const std::string& strPath, uint64_t nBytes)
+{
+    if (MakeSourceFile(strPath, nBytes)) return true;
+    bFailed = true;
+    failures.push_back("could not make " + strPath);
+    return false;
+}

@@ -52,6 +52,9 @@ struct Harness {
     // would then page its code in from the disk, which no user's copy does.
     void Settle(const Medium& m);
 
+    // Makes the source file of a run; a failure is recorded, so the caller only leaves the run out.
+    bool MakeSource(const std::string& strPath, uint64_t nBytes);
+
     // Runs every contender nWarmups + nRuns times, in turn (A B C A B C ...); prepare() empties the
     // outputs before each run. Returns one series per contender with the measured runs.
     std::vector<Series> Alternate(const std::string& strLabel, const Medium& m, std::vector<Contender>& contenders,

@@ -18,11 +18,7 @@ UiCase RunUiCase(Harness& h, const Programs& prog, const Medium& m, uint64_t nSi
     std::string source = m.strDir + "/" + name;
     std::string outDir = m.strDir + "/out";
     std::string base = outDir + "/" + name;
-    if (!MakeSourceFile(source, nSize)) {
-        h.bFailed = true;
-        h.failures.push_back("could not make " + source);
-        return u;
-    }
+    if (!h.MakeSource(source, nSize)) return u;
     auto verify = [&](bool bFull, std::string& why) {
         return ChipsMatchSource(source, base, u.nChips, nChipBytes, true, bFull, why);
     };

@@ -22,14 +22,11 @@ BOOL IsMergeableChipTotal(UINT nTotal)
 HEADERCHIP ReadHeaderChip(const CString& strHeaderPath)
 {
     HEADERCHIP header{};
-    if (IsNotRegularFile(strHeaderPath)) {
-        header.verdict = HeaderVerdict::notRegular;
-        return header;
-    }
     CFile file;
-    if (!file.Open(strHeaderPath, CFile::modeRead, &header.error)) {
-        header.verdict = HeaderVerdict::fileError;
-        return header;
+    switch (OpenReadableFile(strHeaderPath, file, &header.error)) {
+    case FileVerdict::notRegular: header.verdict = HeaderVerdict::notRegular; return header;
+    case FileVerdict::fileError: header.verdict = HeaderVerdict::fileError; return header;
+    case FileVerdict::ok: break;
     }
     BYTE bytes[HEADER_CHIP_SIZE] = {};
     const UINT nRead = file.Read(bytes, HEADER_CHIP_SIZE, &header.error);

@@ -9,22 +9,21 @@ BOOL IsNotRegularFile(const CString& strPath)
     return kind == AFX_FILE_DIRECTORY || kind == AFX_FILE_SPECIAL;
 }
 
+FileVerdict OpenReadableFile(const CString& strPath, CFile& file, CFileException* pError)
+{
+    if (IsNotRegularFile(strPath)) return FileVerdict::notRegular;
+    return file.Open(strPath, CFile::modeRead, pError) ? FileVerdict::ok : FileVerdict::fileError;
+}
+
 READABLEFILE CheckReadableFile(const CString& strPath)
 {
     READABLEFILE result{};
-    if (IsNotRegularFile(strPath)) {
-        result.verdict = FileVerdict::notRegular;
-        return result;
-    }
     CFile file;
-    if (!file.Open(strPath, CFile::modeRead, &result.error)) {
-        result.verdict = FileVerdict::fileError;
-        return result;
-    }
+    result.verdict = OpenReadableFile(strPath, file, &result.error);
+    if (result.verdict != FileVerdict::ok) return result;
     result.strFileName = file.GetFileName();
     LARGE_INTEGER size{};
     GetFileSizeEx(file.m_hFile, &size);
     result.nSize = ULONGLONG(size.QuadPart);
-    result.verdict = FileVerdict::ok;
     return result;
 }

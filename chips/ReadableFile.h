@@ -7,6 +7,8 @@
 #include "framework/core/CFileException.h"
 #include "framework/core/CString.h"
 
+class CFile;
+
 enum class FileVerdict {
     ok,
     notRegular,  // a folder, FIFO, socket or device
@@ -23,6 +25,10 @@ struct READABLEFILE {
 // TRUE when strPath names something that is not a regular file (a folder, FIFO, socket or device),
 // found without opening it. A missing path is not refused here: its open says why it failed.
 BOOL IsNotRegularFile(const CString& strPath);
+
+// Refuses strPath unopened when it is not a regular file, else opens it into file for reading
+// (with the lock every open takes); a failed open is fileError, described in *pError.
+FileVerdict OpenReadableFile(const CString& strPath, CFile& file, CFileException* pError);
 
 // Opens strPath for reading (with the lock every open takes, so a file held by another program
 // is refused as a sharing violation), takes its size and closes it again.

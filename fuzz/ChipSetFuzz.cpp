@@ -18,10 +18,9 @@
 #include "chips/MergeWorker.h"
 #include "chips/WorkerInputs.h"
 #include "framework/core/CHeadlessTarget.h"
+#include "fuzz/FuzzScratch.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -32,45 +31,9 @@
 
 namespace {
 
-void Check(bool bOk, const char* pszWhat)
-{
-    if (bOk) return;
-    std::fprintf(stderr, "invariant broken: %s\n", pszWhat);
-    std::abort();
-}
-
-// $TMPDIR, else memory (/dev/shm): every input rewrites files, which a disk would turn into
-// write-back on each close.
-std::string ScratchRoot()
-{
-    const char* pszTmp = std::getenv("TMPDIR");
-    if (pszTmp && *pszTmp) return pszTmp;
-    struct stat st;
-    return ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
-}
-
-// A folder of its own, emptied for every input and removed at exit.
-const std::string& ScratchFolder()
-{
-    static const std::string folder = [] {
-        std::string path = ScratchRoot() + "/tarvex-fuzz-set.XXXXXX";
-        if (!::mkdtemp(path.data())) std::abort();
-        static std::string s_path = path;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(s_path, ec);
-        });
-        return path;
-    }();
-    return folder;
-}
-
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    Check(fd >= 0, "a scratch file opens");
-    Check(bytes.empty() || ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()), "a scratch file is written");
-    ::close(fd);
+    WriteScratchFile(path, bytes.data(), bytes.size());
 }
 
 enum class Kind { file, missing, folder, fifo, danglingLink };
@@ -84,7 +47,7 @@ struct Chip {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string& folder = ScratchFolder();
+    const std::string& folder = ScratchFolder("set");
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(entry.path(), ec);
     const std::string base = folder + "/set.bin";

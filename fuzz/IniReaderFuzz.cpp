@@ -4,63 +4,21 @@
 // language load takes the file exactly when a plain load finds a catalogue section in it, leaving
 // the reader as it was when it refuses.
 
+#include "fuzz/FuzzScratch.h"
 #include "lang/CIniReader.h"
 #include "lang/LangTable.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-void Check(bool bOk, const char* pszWhat)
-{
-    if (bOk) return;
-    std::fprintf(stderr, "invariant broken: %s\n", pszWhat);
-    std::abort();
-}
-
-// $TMPDIR, else memory (/dev/shm): every input rewrites files, which a disk would turn into
-// write-back on each close.
-std::string ScratchRoot()
-{
-    const char* pszTmp = std::getenv("TMPDIR");
-    if (pszTmp && *pszTmp) return pszTmp;
-    struct stat st;
-    return ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
-}
-
-// One file in a folder of its own, rewritten for every input and removed at exit.
+// One file in the scratch folder, rewritten for every input.
 const std::string& ScratchFile()
 {
-    static const std::string path = [] {
-        std::string folder = ScratchRoot() + "/tarvex-fuzz-ini.XXXXXX";
-        if (!::mkdtemp(folder.data())) std::abort();
-        static std::string s_folder = folder;
-        std::atexit([] {
-            ::unlink((s_folder + "/input.lang").c_str());
-            ::rmdir(s_folder.c_str());
-        });
-        return folder + "/input.lang";
-    }();
+    static const std::string path = ScratchFolder("ini") + "/input.lang";
     return path;
-}
-
-void WriteInput(const uint8_t* data, size_t size)
-{
-    int fd = ::open(ScratchFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    Check(fd >= 0, "scratch file opens");
-    for (size_t nDone = 0; nDone < size;) {
-        ssize_t n = ::write(fd, data + nDone, size - nDone);
-        Check(n > 0, "scratch file written");
-        nDone += size_t(n);
-    }
-    ::close(fd);
 }
 
 struct Entry {
@@ -98,7 +56,7 @@ void CheckLookups(CIniReader& reader)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    WriteInput(data, size);
+    WriteScratchFile(ScratchFile(), data, size);
     const CString strPath = CString::FromUtf8(ScratchFile());
 
     CIniReader reader;

@@ -1,5 +1,7 @@
 #include "framework/core/CFile.h"
 
+#include "framework/core/ReadFully.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
@@ -204,19 +206,12 @@ UINT CFile::Read(void* lpBuf, UINT nCount, CFileException* pError)
         SetError(pError, EBADF, m_strFileName);
         return readFailed;
     }
-    char* p = static_cast<char*>(lpBuf);
-    UINT nDone = 0;
-    while (nDone < nCount) {
-        ssize_t n = ::read(m_hFile, p + nDone, nCount - nDone);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            SetError(pError, errno, m_strFileName);
-            return readFailed;
-        }
-        if (n == 0) break;
-        nDone += UINT(n);
+    const ssize_t nDone = AfxReadFully(m_hFile, lpBuf, nCount);
+    if (nDone < 0) {
+        SetError(pError, errno, m_strFileName);
+        return readFailed;
     }
-    return nDone;
+    return UINT(nDone);
 }
 
 BOOL CFile::Write(const void* lpBuf, UINT nCount, CFileException* pError)

@@ -1,5 +1,7 @@
 #include "framework/core/CSequentialReader.h"
 
+#include "framework/core/ReadFully.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,19 +47,12 @@ UINT CSequentialReader::Read(void* lpBuf, UINT nCount, CFileException* pError)
         Fail(pError, EBADF, m_strFileName);
         return readFailed;
     }
-    char* p = static_cast<char*>(lpBuf);
-    UINT nDone = 0;
-    while (nDone < nCount) {
-        ssize_t n = ::read(m_fd, p + nDone, nCount - nDone);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail(pError, errno, m_strFileName);
-            return readFailed;
-        }
-        if (n == 0) break;
-        nDone += UINT(n);
+    const ssize_t nDone = AfxReadFully(m_fd, lpBuf, nCount);
+    if (nDone < 0) {
+        Fail(pError, errno, m_strFileName);
+        return readFailed;
     }
-    return nDone;
+    return UINT(nDone);
 }
 
 BOOL CSequentialReader::Seek(ULONGLONG nOffset, CFileException* pError)
