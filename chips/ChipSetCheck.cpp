@@ -5,6 +5,8 @@
 #include "chips/HeaderChip.h"
 #include "chips/ReadableFile.h"
 
+#include <vector>
+
 CHIPSET CheckChipSet(const CString& strBase, UINT nTotal)
 {
     CHIPSET set{};
@@ -12,23 +14,30 @@ CHIPSET CheckChipSet(const CString& strBase, UINT nTotal)
         set.verdict = ChipSetVerdict::badTotal;
         return set;
     }
-    ULONGLONG nLastSize = 0;
+    // Every chip is there before any size is compared, so a set that lacks chips is told by the
+    // first missing one, not by a size that only looks wrong because the set ends early.
+    std::vector<READABLEFILE> vecChips;
     for (UINT i = 1; i <= nTotal; ++i) {
         const CString strChip = ChipPath(strBase, INT(i));
-        const READABLEFILE chip = CheckReadableFile(strChip);
+        vecChips.push_back(CheckReadableFile(strChip, Links::refuse));
+        const READABLEFILE& chip = vecChips.back();
         if (chip.verdict != FileVerdict::ok) {
             set.verdict = chip.verdict == FileVerdict::notRegular ? ChipSetVerdict::notRegular : ChipSetVerdict::fileError;
             set.error = chip.error;
             set.strBadChip = strChip;
             return set;
         }
-        if (i == 1) set.nChipSize = chip.nSize;
+    }
+    set.nChipSize = vecChips[0].nSize;
+    ULONGLONG nLastSize = 0;
+    for (UINT i = 1; i <= nTotal; ++i) {
+        const READABLEFILE& chip = vecChips[i - 1];
         // A split never writes an empty chip, nor one longer than chip 1.
         const BOOL bFits = i < nTotal ? chip.nSize == set.nChipSize && chip.nSize != 0
                                       : chip.nSize != 0 && chip.nSize <= set.nChipSize;
         if (!bFits) {
             set.verdict = ChipSetVerdict::wrongSize;
-            set.strBadChip = strChip;
+            set.strBadChip = ChipPath(strBase, INT(i));
             return set;
         }
         nLastSize = chip.nSize;

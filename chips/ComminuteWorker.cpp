@@ -3,7 +3,10 @@
 #include "chips/ChipNaming.h"
 #include "chips/ChipSizing.h"
 #include "chips/HeaderChip.h"
+#include "chips/OwnList.h"
 #include "chips/PathBuffer.h"
+
+#include <vector>
 
 std::atomic<int32_t> g_nComminuteState{TS_IDLE};
 WCHAR g_szComminuteSource[AFX_MAX_PATH];
@@ -18,67 +21,106 @@ BOOL SourceChanged(CWorkerRun& run, const CString& strSource)
     return run.Fail(strSource + u" changed while it was being split.");
 }
 
+// What a run writes into: the destination folder held open with NAME claimed in it, the source's
+// permission bits for every new file, and each chip as it was when it got its name.
+struct SPLITOUTPUT {
+    CFolder folder;
+    CString strName;
+    UINT nMode = 0600;
+    std::vector<FILEIDENTITY> vecChips;
+};
+
 // Before any file is written: the source still has the size the plan was made for, the plan
-// makes a whole set of it, and an older header chip of NAME is gone, so that a run that does not
-// finish leaves no header beside chips it does not count.
-BOOL PrepareSplit(CWorkerRun& run, const CFile& fileSource, const CString& strBase)
+// makes a whole set of it, the folder is held and NAME claimed in it, and an older header chip
+// of NAME, and an older list of this program's for NAME, are gone, so that a run that does not
+// finish leaves nothing that vouches for chips it did not count.
+BOOL PrepareSplit(CWorkerRun& run, const CFile& fileSource, const CString& strFolder, SPLITOUTPUT& out)
 {
     if (!run.HasBuffer()) return run.Fail(CString(u"Not enough memory for the copy buffer."));
     const CString strSource = fileSource.GetFilePath();
-    if (fileSource.GetLength() != g_nComminuteSourceSize) return SourceChanged(run, strSource);
+    FILEIDENTITY source;
+    if (!fileSource.GetIdentity(source) || source.nSize != g_nComminuteSourceSize) return SourceChanged(run, strSource);
+    out.nMode = source.nMode & 0666;
     const CHIPCOUNT count = CountChips(g_nComminuteSourceSize, ULONGLONG(g_nBlocksPerChip) * BLOCK_SIZE);
     if (count.verdict != ChipCountVerdict::ok || count.nChips != g_nChipTotal)
         return run.Fail(u"The chip count and chip size do not fit the size of " + strSource + u".");
     CFileException e;
-    return AfxRemoveFile(HeaderChipPath(strBase), &e) || run.Fail(e);
+    out.strName = fileSource.GetFileName();
+    if (!out.folder.Open(strFolder, &e) || !out.folder.Claim(out.strName, &e)) return run.Fail(e);
+    if (!out.folder.Remove(HeaderChipPath(out.strName), &e)) return run.Fail(e);
+    if (IsOwnChecksumList(out.folder, out.strName) && !out.folder.Remove(ChecksumListName(out.strName), &e))
+        return run.Fail(e);
+    return TRUE;
 }
 
-// Creates chip strPath and copies up to g_nBlocksPerChip blocks of fileSource into it; nCopied
+// Creates chip nIndex and copies up to g_nBlocksPerChip blocks of fileSource into it; nCopied
 // grows by the bytes copied and end tells how the copy ended. A complete chip reaches the disk
-// before it gets its name; a stopped or failed one is kept as it is. FALSE when a create, read,
-// write, flush or close failed.
-BOOL CopyChip(CWorkerRun& run, CFile& fileSource, const CString& strPath, ULONGLONG& nCopied, CopyEnd& end)
+// before it gets its name; a stopped or failed one is named as it is. FALSE when a create, read,
+// write, flush, naming or close failed.
+BOOL CopyChip(CWorkerRun& run, CFile& fileSource, SPLITOUTPUT& out, INT nIndex, ULONGLONG& nCopied, CopyEnd& end)
 {
     CFile fileChip;
     CFileException e;
-    if (!fileChip.Open(strPath, CFile::modeCreate | CFile::modeReadWrite, &e)) return run.Fail(e);
+    if (!fileChip.CreateIn(out.folder, ChipPath(out.strName, nIndex), out.nMode, FALSE, &e)) return run.Fail(e);
     end = CopyBlocks(run, fileSource, fileChip, g_nBlocksPerChip, nCopied);
-    if (end == CopyEnd::failed) {
-        fileChip.Close();
-        return FALSE;
-    }
-    if (end != CopyEnd::stopped && !fileChip.Flush(&e)) {
+    const BOOL bCopied = end != CopyEnd::failed;
+    if (bCopied && end != CopyEnd::stopped && !fileChip.Flush(&e)) {
         fileChip.Close();
         return run.Fail(e);
     }
-    return fileChip.Close(&e) || run.Fail(e);
+    if (!fileChip.Commit(TRUE, &e)) {
+        fileChip.Abort();
+        return bCopied ? run.Fail(e) : FALSE;
+    }
+    FILEIDENTITY chip;
+    fileChip.GetIdentity(chip);
+    out.vecChips.push_back(chip);
+    return (fileChip.Close(&e) || run.Fail(e)) && bCopied;
 }
 
-// After the last chip: every byte measured was copied and the source has no more.
-BOOL CheckSourceEnded(CWorkerRun& run, CFile& fileSource, ULONGLONG nCopied)
+// After the last chip: every byte measured was copied, the source has no more, and it is the
+// very file that was opened, neither written to nor replaced meanwhile.
+BOOL CheckSourceEnded(CWorkerRun& run, CFile& fileSource, const FILEIDENTITY& opened, ULONGLONG nCopied)
 {
     CFileException e;
     const UINT nMore = fileSource.Read(run.GetBuffer(), 1, &e);
     if (nMore == CFile::readFailed) return run.Fail(e);
-    if (nMore != 0 || nCopied != g_nComminuteSourceSize) return SourceChanged(run, fileSource.GetFilePath());
+    FILEIDENTITY now;
+    if (nMore != 0 || nCopied != g_nComminuteSourceSize || !fileSource.GetIdentity(now) || !now.IsUnchanged(opened))
+        return SourceChanged(run, fileSource.GetFilePath());
     return TRUE;
 }
 
-// The header chip goes to disk, and its name with it, before the run reports; one that failed
-// on the way is taken away again, since it would vouch for a set that was not reported whole.
-BOOL WriteHeaderChip(CWorkerRun& run, const CString& strPath, UINT nChips)
+// Every chip's name still leads to the file this run wrote there: no other run or program put
+// another file at one of them meanwhile.
+BOOL CheckChipsAreOurs(CWorkerRun& run, const SPLITOUTPUT& out)
+{
+    for (size_t i = 0; i < out.vecChips.size(); ++i) {
+        const CString strChip = ChipPath(out.strName, INT(i + 1));
+        FILEIDENTITY now;
+        if (out.folder.GetEntryKind(strChip, &now) != EntryKind::regular || !now.IsSameFile(out.vecChips[i]))
+            return run.Fail(out.folder.PathOf(strChip) + u" was replaced while the set was being written.");
+    }
+    return TRUE;
+}
+
+// The chips' names reach the disk, then the header chip and its name, before the run reports;
+// one that failed on the way is taken away again, since it would vouch for a set that was not
+// reported whole.
+BOOL WriteHeaderChip(CWorkerRun& run, SPLITOUTPUT& out, UINT nChips)
 {
     BYTE bytes[HEADER_CHIP_SIZE];
     EncodeChipCount(nChips, bytes);
+    const CString strHeader = HeaderChipPath(out.strName);
     CFile fileHeader;
     CFileException e;
-    if (!fileHeader.Open(strPath, CFile::modeCreate | CFile::modeReadWrite, &e)) return run.Fail(e);
+    if (!out.folder.Flush(&e) || !fileHeader.CreateIn(out.folder, strHeader, out.nMode, FALSE, &e)) return run.Fail(e);
     if (!fileHeader.Write(bytes, HEADER_CHIP_SIZE, &e) || !fileHeader.Flush(&e)) {
         fileHeader.Abort();
         return run.Fail(e);
     }
-    if (fileHeader.Close(&e) && AfxFlushFolderOf(strPath, &e)) return TRUE;
-    AfxRemoveFile(strPath);
+    if (fileHeader.Close(&e) && out.folder.Flush(&e)) return TRUE;
+    out.folder.Remove(strHeader);
     return run.Fail(e);
 }
 
@@ -94,28 +136,24 @@ UINT Comminute(CWorkerRun& run)
     if (!fileSource.Open(strSource, CFile::modeRead, &e)) run.SetState(TS_OPEN_FAILED);
 
     BOOL bFailed = FALSE;
-    CString strBase;
+    SPLITOUTPUT out;
     if (run.IsRunning()) {
-        strBase = PathInFolder(strFolder, fileSource.GetFileName());
-        bFailed = !PrepareSplit(run, fileSource, strBase);
+        FILEIDENTITY opened;
+        fileSource.GetIdentity(opened);
+        bFailed = !PrepareSplit(run, fileSource, strFolder, out);
         ULONGLONG nCopied = 0;
         for (UINT i = 1; !bFailed && i <= g_nChipTotal && run.IsRunning(); ++i) {
             CopyEnd end = CopyEnd::blockLimit;
-            bFailed = !CopyChip(run, fileSource, ChipPath(strBase, INT(i)), nCopied, end);
+            bFailed = !CopyChip(run, fileSource, out, INT(i), nCopied, end);
             // The source ends only where it was measured to end.
             if (!bFailed && end == CopyEnd::endOfFile && nCopied != g_nComminuteSourceSize)
                 bFailed = !SourceChanged(run, strSource);
         }
-        if (!bFailed && run.IsRunning()) bFailed = !CheckSourceEnded(run, fileSource, nCopied);
+        if (!bFailed && run.IsRunning()) bFailed = !CheckSourceEnded(run, fileSource, opened, nCopied);
     }
     fileSource.Close();
 
-    // The chips' names reach the disk before the header chip that vouches for them.
-    if (!bFailed && run.IsRunning()) {
-        const CString strHeader = HeaderChipPath(strBase);
-        if (!AfxFlushFolderOf(strHeader, &e)) bFailed = !run.Fail(e);
-        else bFailed = !WriteHeaderChip(run, strHeader, g_nChipTotal);
-    }
+    if (!bFailed && run.IsRunning()) bFailed = !CheckChipsAreOurs(run, out) || !WriteHeaderChip(run, out, g_nChipTotal);
 
     if (bFailed) return TR_IO_FAILED;
     UINT nResult = TR_FINISHED;

@@ -3,9 +3,14 @@
 // destination folder, posting WM_COMMINUTE_PROGRESS per block, and writes the header chip
 // NAME.DQK when every chip is done. Ends with WM_COMMINUTE_DONE and a TR_ code.
 //
-// An older NAME.DQK is removed before chip 1 is created. Every chip and the header chip is a new
-// file that replaces the entry of its name (never written through a link); each complete chip
-// is on disk before the header chip is written, and the header chip before the done message.
+// The destination folder is held open for the run and NAME claimed in it, so a second writer of
+// the same set is refused and a folder swapped meanwhile redirects nothing. An older NAME.DQK,
+// and an older list of this program's for NAME, are removed before chip 1 is created. Every chip
+// and the header chip is a new file, unnamed until it is complete, that then replaces the entry
+// of its name (never written through a link) and takes the source's permission bits under the
+// umask; each complete chip is on disk before the header chip is written, the header chip before
+// the done message, and the header chip is written only when the source is unchanged since it
+// was opened and every chip name still leads to the chip this run wrote.
 
 #include "chips/TransferResults.h"
 #include "chips/TransferStates.h"

@@ -23,7 +23,7 @@ HEADERCHIP ReadHeaderChip(const CString& strHeaderPath)
 {
     HEADERCHIP header{};
     CFile file;
-    switch (OpenReadableFile(strHeaderPath, file, &header.error)) {
+    switch (OpenReadableFile(strHeaderPath, file, &header.error, Links::refuse)) {
     case FileVerdict::notRegular: header.verdict = HeaderVerdict::notRegular; return header;
     case FileVerdict::fileError: header.verdict = HeaderVerdict::fileError; return header;
     case FileVerdict::ok: break;

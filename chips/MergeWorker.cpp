@@ -2,37 +2,114 @@
 
 #include "chips/ChipNaming.h"
 #include "chips/PathBuffer.h"
-#include "framework/core/FileStatus.h"
 
 std::atomic<int32_t> g_nMergeState{TS_IDLE};
 WCHAR g_szMergeTarget[AFX_MAX_PATH];
 WCHAR g_szMergeChipBase[AFX_MAX_PATH];
 UINT g_nMergeChipTotal;
+BOOL g_bMergeMayReplace = TRUE;
+CMergeCheck* g_pMergeCheck = nullptr;
 
 namespace {
+BOOL ChipChanged(CWorkerRun& run, const CFile& fileChip)
+{
+    return run.Fail(fileChip.GetFilePath() + u" changed while it was being merged.");
+}
+
 // Appends the open chip to the output. A chip that ends at another size than it had when it was
-// opened, or has grown meanwhile, changed during the run. FALSE when that, a read or a write
-// failed; a stop is not a failure.
+// opened, or whose file was written to or replaced meanwhile, changed during the run. FALSE when
+// that, a read or a write failed; a stop is not a failure.
 BOOL AppendChip(CWorkerRun& run, CFile& fileChip, CFile& fileOutput)
 {
-    const ULONGLONG nSize = fileChip.GetLength();
+    FILEIDENTITY opened;
+    if (!fileChip.GetIdentity(opened)) return ChipChanged(run, fileChip);
     ULONGLONG nBytes = 0;
     const CopyEnd end = CopyBlocks(run, fileChip, fileOutput, COPY_TO_END, nBytes);
     if (end == CopyEnd::failed) return FALSE;
-    if (end == CopyEnd::endOfFile && (nBytes != nSize || fileChip.GetLength() != nSize))
-        return run.Fail(fileChip.GetFilePath() + u" changed while it was being merged.");
+    FILEIDENTITY now;
+    if (end == CopyEnd::endOfFile && (nBytes != opened.nSize || !fileChip.GetIdentity(now) || !now.IsUnchanged(opened)))
+        return ChipChanged(run, fileChip);
     return TRUE;
+}
+
+// The permission bits of chip 1, which the joined file takes; private when it cannot be told.
+UINT ModeOfFirstChip(const CString& strBase)
+{
+    CFolder folder;
+    const CString strChip = ChipPath(strBase, 1);
+    const int nSlash = strChip.ReverseFind(u'/');
+    FILEIDENTITY chip;
+    if (!folder.Open(nSlash < 0 ? CString() : strChip.Left(nSlash == 0 ? 1 : nSlash)) ||
+        folder.GetEntryKind(strChip.Mid(nSlash + 1), &chip) != EntryKind::regular)
+        return 0600;
+    return chip.nMode & 0666;
+}
+
+// Appends every chip in order. TRUE with nResult when the loop ran to an end of its own (finished,
+// cancelled or a chip that would not open); FALSE when a read or write failed.
+BOOL AppendChips(CWorkerRun& run, const CString& strBase, CFile& fileOutput, UINT& nResult)
+{
+    nResult = TR_FINISHED;
+    CFile fileChip;
+    CFileException e;
+    for (UINT i = 1; i < g_nMergeChipTotal + 1; ++i) {
+        if (!fileChip.Open(ChipPath(strBase, INT(i)), CFile::modeRead | CFile::modeNoFollow, &e))
+            run.SetState(TS_OPEN_FAILED);
+        if (run.IsRunning() && !AppendChip(run, fileChip, fileOutput)) return FALSE;
+        if (run.GetState() == TS_OPEN_FAILED) {
+            nResult = TR_OPEN_FAILED;
+            return TRUE;
+        }
+        fileChip.Close();
+        if (run.GetState() == TS_CANCEL) {
+            nResult = TR_CANCELED;
+            return TRUE;
+        }
+    }
+    return TRUE;
+}
+
+// A whole output: flushed, passed by the check when there is one, and named. A failure after the
+// name was given says that the target is the new file and what did not finish.
+UINT NameOutput(CWorkerRun& run, CFolder& folder, CFile& fileOutput)
+{
+    CFileException e;
+    if (!fileOutput.Flush(&e)) {
+        run.Fail(e);
+        return TR_IO_FAILED;
+    }
+    if (g_pMergeCheck) {
+        CString strWhy;
+        const MergeVerdict verdict = g_pMergeCheck->Approve(run, strWhy);
+        if (verdict == MergeVerdict::stopped) return TR_CANCELED;
+        if (verdict == MergeVerdict::refused) {
+            run.Fail(strWhy);
+            return TR_IO_FAILED;
+        }
+    }
+    if (!fileOutput.Commit(g_bMergeMayReplace, &e)) {
+        run.Fail(e);
+        return TR_IO_FAILED;
+    }
+    if (!fileOutput.Close(&e) || !folder.Flush(&e)) {
+        CFailureNote note;
+        note.Set(e);
+        run.Fail(fileOutput.GetFilePath() + u" is the new, complete file, but it may not be on the disk yet: " +
+                 note.Get());
+        return TR_IO_FAILED;
+    }
+    return TR_FINISHED;
 }
 
 // One merge, from the copy of the inputs to the result code; every file is closed on return.
 // The state is read afresh at every test, since the dialog may store TS_CANCEL at any time.
 UINT Merge(CWorkerRun& run)
 {
-    CString strTarget = PathFromBuffer(g_szMergeTarget);
-    CString strBase = PathFromBuffer(g_szMergeChipBase);
-    const CString strPartial = MergePartialPath(strTarget);
+    const CString strTarget = PathFromBuffer(g_szMergeTarget);
+    const CString strBase = PathFromBuffer(g_szMergeChipBase);
+    const int nSlash = strTarget.ReverseFind(u'/');
+    const CString strName = strTarget.Mid(nSlash + 1);
 
-    CFileException e;
     if (!run.HasBuffer()) {
         run.Fail(CString(u"Not enough memory for the copy buffer."));
         return TR_IO_FAILED;
@@ -42,51 +119,45 @@ UINT Merge(CWorkerRun& run)
         run.Fail(u"There are no chips to merge into " + strTarget + u".");
         return TR_IO_FAILED;
     }
-    // The output is written beside the target and takes its name only when it is whole, so a
-    // run that does not finish leaves the file that had the name as it was. That name must be
-    // free to take before anything is written.
+    // The folder is held for the whole run and the set's name claimed in it, so a second writer
+    // of the same name is refused and a folder swapped meanwhile redirects nothing.
+    CFolder folder;
+    CFileException e;
+    if (!folder.Open(nSlash < 0 ? CString() : strTarget.Left(nSlash == 0 ? 1 : nSlash), &e) ||
+        !folder.Claim(strName, &e)) {
+        run.Fail(e);
+        return TR_IO_FAILED;
+    }
+    if (!g_bMergeMayReplace && folder.GetEntryKind(strName) != EntryKind::missing) {
+        run.Fail(CFileException(CFileException::alreadyExists, 0, strTarget));
+        return TR_IO_FAILED;
+    }
+    // The output is a new file that takes the target's name only when it is whole, so a run
+    // that does not finish leaves the file that had the name as it was.
     CFile fileOutput;
-    if (!AfxCanReplace(strTarget, &e) || !fileOutput.Open(strPartial, CFile::modeCreate | CFile::modeReadWrite, &e)) {
+    if (!fileOutput.CreateIn(folder, strName, ModeOfFirstChip(strBase), TRUE, &e)) {
         run.Fail(e);
         return TR_IO_FAILED;
     }
 
     UINT nResult = TR_FINISHED;
-    BOOL bFailed = FALSE;
-    CFile fileChip;
-    for (UINT i = 1; i < g_nMergeChipTotal + 1; ++i) {
-        if (!fileChip.Open(ChipPath(strBase, INT(i)), CFile::modeRead, &e)) run.SetState(TS_OPEN_FAILED);
-        if (run.IsRunning() && !AppendChip(run, fileChip, fileOutput)) {
-            bFailed = TRUE;
-            break;
-        }
-        if (run.GetState() == TS_OPEN_FAILED) {
-            nResult = TR_OPEN_FAILED;
-            break;
-        }
-        fileChip.Close();
-        if (run.GetState() == TS_CANCEL) {
-            nResult = TR_CANCELED;
-            break;
-        }
-    }
-    fileChip.Close();
+    const BOOL bAppended = AppendChips(run, strBase, fileOutput, nResult);
+    if (bAppended && nResult == TR_FINISHED) nResult = NameOutput(run, folder, fileOutput);
+    else if (!bAppended) nResult = TR_IO_FAILED;
 
-    // Only a whole output is flushed and renamed; any other stays under the partial name.
-    if (!bFailed && nResult == TR_FINISHED && !fileOutput.Flush(&e)) bFailed = !run.Fail(e);
-    if (!fileOutput.Close(&e) && !bFailed) bFailed = !run.Fail(e);
-    if (!bFailed && nResult == TR_FINISHED) {
-        if (AfxRenameFile(strPartial, strTarget, &e) && AfxFlushFolderOf(strTarget, &e)) return TR_FINISHED;
-        bFailed = !run.Fail(e);
+    // What an unfinished run joined is kept under a name no one uses, never at a taken one.
+    if (fileOutput.IsOpen() && fileOutput.IsNew()) {
+        CString strKept;
+        if (fileOutput.KeepUnderFreeName(MergePartialName(strName), strKept, &e)) run.GetFailureNote().SetPartialPath(strKept);
     }
-    if (AfxPathExists(strPartial)) run.GetFailureNote().SetPartialPath(strPartial);
-    return bFailed ? TR_IO_FAILED : nResult;
+    fileOutput.Abort();
+    return nResult;
 }
 }
 
-CString MergePartialPath(const CString& strTarget)
+CString MergePartialName(const CString& strName)
 {
-    return strTarget + u".part";
+    return strName + u".part";
 }
 
 WORKERKIND g_mergeWorker(g_nMergeState, WM_MERGE_PROGRESS, WM_MERGE_DONE, MergeThreadProc, Merge);

@@ -2,10 +2,11 @@
 // The merge worker: appends chips base.D01, base.D02 … base.Dn in order to the output file,
 // posting WM_MERGE_PROGRESS per block. Ends with WM_MERGE_DONE and a TR_ code.
 //
-// The output is written as a new file named MergePartialPath(target), flushed, and renamed onto
-// the target only when every chip was appended; a cancelled or failed run leaves the target as it
-// was and keeps what it wrote under the partial name. A chip whose size changes during the run
-// is a failure.
+// The output is written as a new, unnamed file in the target's folder (held open for the run,
+// with the target's name claimed in it against a second writer), flushed, and given the
+// target's name only when every chip was appended and the check, if any, passed; a cancelled or
+// failed run leaves the target as it was and keeps what it wrote under the first free name of
+// NAME.part, NAME.part.1 … A chip that is a link, or that changes during the run, is a failure.
 
 #include "chips/TransferResults.h"
 #include "chips/TransferStates.h"
@@ -23,6 +24,23 @@ extern std::atomic<int32_t> g_nMergeState;
 extern WCHAR g_szMergeTarget[AFX_MAX_PATH];     // full path of the output file
 extern WCHAR g_szMergeChipBase[AFX_MAX_PATH];   // chip i is this + ".D%02d" of i
 extern UINT g_nMergeChipTotal;                  // number of chips to join
+// Whether an existing target may be replaced (the user agreed); else a target that exists, or
+// appears during the run, is left alone and the run fails.
+extern BOOL g_bMergeMayReplace;
+
+enum class MergeVerdict { approved, refused, stopped };
+
+// A check of the joined bytes that the merge passes before it names its output (a list of
+// digests beside the set, say). The front end installs one for a run in g_pMergeCheck.
+class CMergeCheck {
+public:
+    virtual ~CMergeCheck() = default;
+    // Called on the worker's thread once every chip is appended and flushed; may wait, but
+    // returns stopped soon after run leaves TS_RUNNING. refused puts the reason (naming the chip)
+    // in strWhy.
+    virtual MergeVerdict Approve(CWorkerRun& run, CString& strWhy) = 0;
+};
+extern CMergeCheck* g_pMergeCheck;
 
 // The merge as a worker kind: its state word, thread procedure, messages and failure note.
 extern WORKERKIND g_mergeWorker;
@@ -40,8 +58,8 @@ BOOL IsMergeWorkerAlive();
 // After a WM_MERGE_DONE with TR_IO_FAILED: which file failed and why. Empty otherwise.
 CString GetMergeFailure();
 
-// Where the merge writes its output until it is whole: the target + ".part".
-CString MergePartialPath(const CString& strTarget);
+// The first name tried for an unfinished output: NAME + ".part".
+CString MergePartialName(const CString& strName);
 
 // After a WM_MERGE_DONE other than TR_FINISHED: the path of the incomplete output the run kept,
 // for the dialog to name; empty when it kept none.

@@ -9,17 +9,22 @@ BOOL IsNotRegularFile(const CString& strPath)
     return kind == AFX_FILE_DIRECTORY || kind == AFX_FILE_SPECIAL;
 }
 
-FileVerdict OpenReadableFile(const CString& strPath, CFile& file, CFileException* pError)
+FileVerdict OpenReadableFile(const CString& strPath, CFile& file, CFileException* pError, Links links)
 {
+    const UINT nFlags = links == Links::refuse ? CFile::modeRead | CFile::modeNoFollow : CFile::modeRead;
+    if (links == Links::refuse && AfxIsSymbolicLink(strPath)) {
+        if (pError) *pError = CFileException(CFileException::symbolicLink, 0, strPath);
+        return FileVerdict::fileError;
+    }
     if (IsNotRegularFile(strPath)) return FileVerdict::notRegular;
-    return file.Open(strPath, CFile::modeRead, pError) ? FileVerdict::ok : FileVerdict::fileError;
+    return file.Open(strPath, nFlags, pError) ? FileVerdict::ok : FileVerdict::fileError;
 }
 
-READABLEFILE CheckReadableFile(const CString& strPath)
+READABLEFILE CheckReadableFile(const CString& strPath, Links links)
 {
     READABLEFILE result{};
     CFile file;
-    result.verdict = OpenReadableFile(strPath, file, &result.error);
+    result.verdict = OpenReadableFile(strPath, file, &result.error, links);
     if (result.verdict != FileVerdict::ok) return result;
     result.strFileName = file.GetFileName();
     LARGE_INTEGER size{};

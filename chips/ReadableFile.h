@@ -26,10 +26,15 @@ struct READABLEFILE {
 // found without opening it. A missing path is not refused here: its open says why it failed.
 BOOL IsNotRegularFile(const CString& strPath);
 
+// Whether a symbolic link at the file's own name is followed. A source may be a link the user
+// chose; a chip or a header chip is a file of the set, and a link there would join bytes from
+// anywhere, so it is refused (fileError, symbolicLink).
+enum class Links { follow, refuse };
+
 // Refuses strPath unopened when it is not a regular file, else opens it into file for reading
 // (with the lock every open takes); a failed open is fileError, described in *pError.
-FileVerdict OpenReadableFile(const CString& strPath, CFile& file, CFileException* pError);
+FileVerdict OpenReadableFile(const CString& strPath, CFile& file, CFileException* pError, Links links = Links::follow);
 
 // Opens strPath for reading (with the lock every open takes, so a file held by another program
 // is refused as a sharing violation), takes its size and closes it again.
-READABLEFILE CheckReadableFile(const CString& strPath);
+READABLEFILE CheckReadableFile(const CString& strPath, Links links = Links::follow);

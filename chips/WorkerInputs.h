@@ -12,12 +12,22 @@ enum class InputsFit {
     folderTooLong,
     targetTooLong,
     chipBaseTooLong,
+    nameTooLong,     // a name the run derives from NAME would not fit the folder's file system
 };
+
+// The most that a name the program derives adds to NAME: ".part.99", the last name an unfinished
+// merge may keep its output under (chips add up to ".D100", the list ".sha256").
+constexpr UINT MAX_DERIVED_SUFFIX = 8;
+
+// TRUE when every name derived from strName fits in strFolder: within the folder's longest file
+// name and, with the folder's path, within the longest path. A set the program writes is then
+// one it can merge.
+BOOL DerivedNamesFit(const CString& strFolder, const CString& strName);
 
 // The split's inputs: source path, destination folder, and the plan's source size, chip total
 // and blocks per chip. Call only when no split worker is alive, since a worker reads them while it runs.
 InputsFit SetComminuteInputs(const CString& strSource, const CString& strFolder, const SPLITPLAN& plan);
 
-// The merge's inputs: the output path, the chip base and the chip total. Call only when no merge
-// worker is alive.
+// The merge's inputs: the output path, the chip base and the chip total; g_bMergeMayReplace is
+// set apart. Call only when no merge worker is alive.
 InputsFit SetMergeInputs(const CString& strTarget, const CString& strChipBase, UINT nTotal);

@@ -20,7 +20,7 @@ BOOL IsHexDigest(const std::string& s)
 
 CString ErrnoText(const CString& strPath, int nErrno)
 {
-    return CFileException(CFileException::OsErrorToException(nErrno), nErrno, strPath).GetErrorMessage() + u" (" +
+    return CFileException::FromOsError(nErrno, strPath).GetErrorMessage() + u" (" +
            CString::FromUtf8(std::strerror(nErrno)) + u")";
 }
 }

@@ -13,7 +13,7 @@
 namespace {
 void SetError(CFileException* pError, int nErrno, const CString& strName)
 {
-    if (pError) *pError = CFileException(CFileException::OsErrorToException(nErrno), nErrno, strName);
+    CFileException::SetOsError(pError, nErrno, strName);
 }
 
 void SetNotRegular(CFileException* pError, mode_t mode, const CString& strName)
@@ -38,25 +38,27 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, nSlash);
 }
 
-// A name beside path that nothing else uses: ".NAME.XXXXXX" in its folder.
-std::string TempPathBeside(const std::string& path)
+CString LeafOf(const CString& strPath)
+{
+    return strPath.Mid(strPath.ReverseFind(u'/') + 1);
+}
+
+// Six random letters and digits for a hidden name.
+std::string RandomTag()
 {
     static thread_local std::mt19937 random{std::random_device{}()};
     static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    size_t nSlash = path.rfind('/');
-    std::string strFolder = nSlash == std::string::npos ? std::string() : path.substr(0, nSlash + 1);
-    std::string strName = nSlash == std::string::npos ? path : path.substr(nSlash + 1);
-    std::string strTemp = strFolder + "." + strName.substr(0, 200) + ".";
-    for (int i = 0; i < 6; ++i) strTemp += kDigits[random() % (sizeof kDigits - 1)];
-    return strTemp;
+    std::string strTag;
+    for (int i = 0; i < 6; ++i) strTag += kDigits[random() % (sizeof kDigits - 1)];
+    return strTag;
 }
 
-// Opens the regular file at path without following a link, and locks it; a file that someone
-// else holds fails with EWOULDBLOCK. -1 and errno 0 when there is no regular file to hold (none,
-// a link, a FIFO, a file this user may not read). A folder fails with EISDIR.
-int HoldExisting(const std::string& path, struct stat& st)
+// Opens the regular file name in hFolder without following a link, and locks it; a file that
+// someone else holds fails with EWOULDBLOCK. -1 and errno 0 when there is no regular file to hold
+// (none, a link, a FIFO, a file this user may not read). A folder fails with EISDIR.
+int HoldExisting(int hFolder, const std::string& name, struct stat& st)
 {
-    if (::lstat(path.c_str(), &st) != 0) {
+    if (::fstatat(hFolder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) errno = 0;
         return -1;
     }
@@ -68,7 +70,9 @@ int HoldExisting(const std::string& path, struct stat& st)
         errno = 0;
         return -1;
     }
-    int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    int fd;
+    do fd = ::openat(hFolder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
     struct stat stOpen;
     if (fd < 0 || ::fstat(fd, &stOpen) != 0 || !S_ISREG(stOpen.st_mode)) {
         if (fd >= 0) ::close(fd);
@@ -81,6 +85,22 @@ int HoldExisting(const std::string& path, struct stat& st)
         errno = e;
         return -1;
     }
+    st = stOpen;
+    return fd;
+}
+
+int HoldExistingPath(const std::string& path, struct stat& st)
+{
+    int hFolder = OpenRetrying(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (hFolder < 0) {
+        if (errno == ENOENT) errno = 0;
+        return -1;
+    }
+    const size_t nSlash = path.rfind('/');
+    int fd = HoldExisting(hFolder, nSlash == std::string::npos ? path : path.substr(nSlash + 1), st);
+    const int nErrno = errno;
+    ::close(hFolder);
+    errno = nErrno;
     return fd;
 }
 }
@@ -102,15 +122,18 @@ BOOL CFile::Open(LPCTSTR pszFileName, UINT nOpenFlags, CFileException* pError)
     m_strFileName = pszFileName;
     std::string path = m_strFileName.ToUtf8();
     if (nOpenFlags & modeCreate) {
-        if (!HoldReplaced(path, pError)) return FALSE;
-        if (!CreateUnnamed(path, pError)) {
-            Release();
+        CFolder folder;
+        if (!folder.Open(CString::FromUtf8(FolderOf(path)), pError)) {
+            if (pError) pError->m_strFileName = m_strFileName;
             return FALSE;
         }
-        return TRUE;
+        const BOOL bOk = CreateIn(folder, LeafOf(m_strFileName), 0666, FALSE, pError);
+        m_strFileName = pszFileName;
+        return bOk;
     }
 
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    if (nOpenFlags & modeNoFollow) flags |= O_NOFOLLOW;
     switch (nOpenFlags & 3) {
     case modeWrite: flags |= O_WRONLY; break;
     case modeReadWrite: flags |= O_RDWR; break;
@@ -122,7 +145,9 @@ BOOL CFile::Open(LPCTSTR pszFileName, UINT nOpenFlags, CFileException* pError)
         // A socket, or a device without a driver, fails to open at all (ENXIO); say what it is.
         const int nErrno = errno;
         struct stat st;
-        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) SetNotRegular(pError, st.st_mode, m_strFileName);
+        if ((nOpenFlags & modeNoFollow) && nErrno == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            if (pError) *pError = CFileException(CFileException::symbolicLink, ELOOP, m_strFileName);
+        } else if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) SetNotRegular(pError, st.st_mode, m_strFileName);
         else SetError(pError, nErrno, m_strFileName);
         return FALSE;
     }
@@ -149,10 +174,28 @@ BOOL CFile::Open(LPCTSTR pszFileName, UINT nOpenFlags, CFileException* pError)
     return TRUE;
 }
 
-BOOL CFile::HoldReplaced(const std::string& path, CFileException* pError)
+BOOL CFile::CreateIn(const CFolder& folder, const CString& strName, UINT nMode, BOOL bInherit, CFileException* pError)
+{
+    Close();
+    m_strFileName = folder.PathOf(strName);
+    m_hFolder = ::fcntl(folder.GetHandle(), F_DUPFD_CLOEXEC, 0);
+    if (m_hFolder < 0) {
+        SetError(pError, errno, m_strFileName);
+        return FALSE;
+    }
+    m_strName = strName;
+    m_nMode = nMode & 0777;
+    m_bInherit = bInherit;
+    m_strTempPrefix = folder.HasClaim() ? folder.GetTempPrefix() : ".tvx-" + AfxSetNameKey(strName) + "-";
+    if (HoldReplaced(strName, pError) && CreateUnnamed(pError)) return TRUE;
+    Release();
+    return FALSE;
+}
+
+BOOL CFile::HoldReplaced(const CString& strName, CFileException* pError)
 {
     struct stat st;
-    int fd = HoldExisting(path, st);
+    int fd = HoldExisting(m_hFolder, strName.ToUtf8(), st);
     const int nErrno = errno;
     if (fd < 0 && nErrno == EISDIR) {
         SetNotRegular(pError, st.st_mode, m_strFileName);
@@ -166,38 +209,164 @@ BOOL CFile::HoldReplaced(const std::string& path, CFileException* pError)
     return TRUE;
 }
 
-BOOL CFile::CreateUnnamed(const std::string& path, CFileException* pError)
+BOOL CFile::CreateUnnamed(CFileException* pError)
 {
-    // A hidden name of its own, made with O_EXCL, so that no entry that exists is ever opened.
-    // Close renames this very entry, so the descriptor keeps naming the file it wrote.
+    // Unnamed where the file system can: a killed run then leaves nothing at all.
     int fd;
+    do fd = ::openat(m_hFolder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
     std::string strTemp;
-    do {
-        strTemp = TempPathBeside(path);
-        fd = OpenRetrying(strTemp.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EEXIST);
-    if (fd < 0) {
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
         SetError(pError, errno, m_strFileName);
         return FALSE;
     }
+    // Else a hidden name of its own, made with O_EXCL, so that no entry that exists is opened.
+    while (fd < 0) {
+        strTemp = m_strTempPrefix + RandomTag();
+        do fd = ::openat(m_hFolder, strTemp.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno != EEXIST) {
+            SetError(pError, errno, m_strFileName);
+            return FALSE;
+        }
+    }
+    // Locked for its whole life: the next run of the set removes only hidden names it can lock.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         SetError(pError, errno, m_strFileName);
         ::close(fd);
-        ::unlink(strTemp.c_str());
+        if (!strTemp.empty()) ::unlinkat(m_hFolder, strTemp.c_str(), 0);
         return FALSE;
     }
     m_hFile = fd;
     m_bNew = TRUE;
-    m_strTempPath = strTemp;
+    m_strTempName = strTemp;
     return TRUE;
+}
+
+BOOL CFile::ApplyMode(CFileException* pError)
+{
+    UINT nMode = m_nMode & ~AfxGetUmask();
+    struct stat st;
+    if (m_bInherit && m_hReplaced != HFILE_INVALID && ::fstat(m_hReplaced, &st) == 0) {
+        // The replaced file's mode, less what others may read or write that the new bytes' own
+        // file does not let them.
+        nMode = UINT(st.st_mode & 0777) & ~(0066u & ~m_nMode);
+        // Only a privileged process may give a file away; for anyone else the owner is theirs.
+        if (::geteuid() == 0 && ::fchown(m_hFile, st.st_uid, st.st_gid) != 0) {
+            SetError(pError, errno, m_strFileName);
+            return FALSE;
+        }
+    }
+    if (::fchmod(m_hFile, mode_t(nMode)) != 0) {
+        SetError(pError, errno, m_strFileName);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CFile::LinkAt(const std::string& name, CFileException* pError)
+{
+    // An unnamed file gets a name through its descriptor; /proc serves any user, AT_EMPTY_PATH
+    // only a privileged one.
+    const std::string strSelf = "/proc/self/fd/" + std::to_string(m_hFile);
+    if (::linkat(AT_FDCWD, strSelf.c_str(), m_hFolder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return TRUE;
+    const int nErrno = errno;
+    if (nErrno != ENOENT && nErrno != EPERM) {
+        SetError(pError, nErrno, m_strFileName);
+        return FALSE;
+    }
+    if (::linkat(m_hFile, "", m_hFolder, name.c_str(), AT_EMPTY_PATH) == 0) return TRUE;
+    SetError(pError, errno == EEXIST ? EEXIST : nErrno, m_strFileName);
+    return FALSE;
+}
+
+BOOL CFile::NameAs(const CString& strName, BOOL bReplace, CFileException* pError)
+{
+    CFolder held;
+    const std::string name = strName.ToUtf8();
+    if (m_strTempName.empty() && !bReplace) {
+        if (LinkAt(name, pError)) return TRUE;
+        if (pError && pError->m_lOsError == EEXIST)
+            *pError = CFileException(CFileException::alreadyExists, EEXIST, m_strFileName);
+        return FALSE;
+    }
+    // Replacing, or from a hidden name: the hidden name goes onto the final one in one step.
+    if (m_strTempName.empty()) {
+        std::string strTemp;
+        for (;;) {
+            strTemp = m_strTempPrefix + RandomTag();
+            if (LinkAt(strTemp, pError)) break;
+            if (!pError || pError->m_lOsError != EEXIST) return FALSE;
+        }
+        m_strTempName = strTemp;
+    }
+    const std::string& temp = m_strTempName;
+    int r;
+    if (bReplace) {
+        r = ::renameat(m_hFolder, temp.c_str(), m_hFolder, name.c_str());
+    } else {
+        r = ::renameat2(m_hFolder, temp.c_str(), m_hFolder, name.c_str(), RENAME_NOREPLACE);
+        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            r = ::linkat(m_hFolder, temp.c_str(), m_hFolder, name.c_str(), 0);
+            if (r == 0) ::unlinkat(m_hFolder, temp.c_str(), 0);
+        }
+    }
+    if (r == 0) {
+        m_strTempName.clear();
+        return TRUE;
+    }
+    const int nErrno = errno;
+    if (nErrno == EEXIST && pError) *pError = CFileException(CFileException::alreadyExists, EEXIST, m_strFileName);
+    else SetError(pError, nErrno, m_strFileName);
+    return FALSE;
+}
+
+BOOL CFile::Commit(BOOL bReplace, CFileException* pError)
+{
+    if (m_hFile == HFILE_INVALID || !m_bNew) {
+        SetError(pError, EBADF, m_strFileName);
+        return FALSE;
+    }
+    if (!ApplyMode(pError) || !NameAs(m_strName, bReplace, pError)) return FALSE;
+    m_bNew = FALSE;
+    return TRUE;
+}
+
+BOOL CFile::KeepUnderFreeName(const CString& strStem, CString& strKept, CFileException* pError)
+{
+    if (m_hFile == HFILE_INVALID || !m_bNew) {
+        SetError(pError, EBADF, m_strFileName);
+        return FALSE;
+    }
+    if (!ApplyMode(pError)) return FALSE;
+    CFileException e;
+    for (int i = 0; i < 100; ++i) {
+        CString strName = strStem;
+        if (i > 0) strName += u"." + CString::FromUtf8(std::to_string(i));
+        const CString strPath = m_strFileName.Left(m_strFileName.GetLength() - m_strName.GetLength()) + strName;
+        const CString strWanted = m_strFileName;
+        m_strFileName = strPath;
+        if (NameAs(strName, FALSE, &e)) {
+            m_bNew = FALSE;
+            strKept = strPath;
+            return TRUE;
+        }
+        m_strFileName = strWanted;
+        if (e.m_cause != CFileException::alreadyExists) break;
+    }
+    if (pError) *pError = e;
+    return FALSE;
 }
 
 void CFile::Release()
 {
     if (m_hReplaced != HFILE_INVALID) ::close(m_hReplaced);
     m_hReplaced = HFILE_INVALID;
+    if (m_bNew && !m_strTempName.empty()) ::unlinkat(m_hFolder, m_strTempName.c_str(), 0);
+    if (m_hFolder >= 0) ::close(m_hFolder);
+    m_hFolder = -1;
     m_bNew = FALSE;
-    m_strTempPath.clear();
+    m_strTempName.clear();
 }
 
 UINT CFile::Read(void* lpBuf, UINT nCount, CFileException* pError)
@@ -256,11 +425,7 @@ BOOL CFile::Close(CFileException* pError)
     BOOL bOk = TRUE;
     // The name first and the close after it, so that a failing close is seen on the file's own
     // name; the file then stays, and the caller decides.
-    if (m_bNew && ::rename(m_strTempPath.c_str(), m_strFileName.ToUtf8().c_str()) != 0) {
-        SetError(pError, errno, m_strFileName);
-        ::unlink(m_strTempPath.c_str());
-        bOk = FALSE;
-    }
+    if (m_bNew) bOk = Commit(TRUE, pError);
     int r = ::close(m_hFile);
     m_hFile = HFILE_INVALID;
     if (r != 0 && errno != EINTR && bOk) {
@@ -274,7 +439,6 @@ BOOL CFile::Close(CFileException* pError)
 void CFile::Abort()
 {
     if (m_hFile == HFILE_INVALID) return;
-    if (m_bNew) ::unlink(m_strTempPath.c_str());
     ::close(m_hFile);
     m_hFile = HFILE_INVALID;
     Release();
@@ -312,7 +476,7 @@ BOOL AfxCanReplace(LPCTSTR pszFileName, CFileException* pError)
 {
     const CString strName(pszFileName);
     struct stat st;
-    int fd = HoldExisting(strName.ToUtf8(), st);
+    int fd = HoldExistingPath(strName.ToUtf8(), st);
     const int nErrno = errno;
     if (fd >= 0) ::close(fd);
     if (fd >= 0 || nErrno == 0) return TRUE;
@@ -327,7 +491,7 @@ BOOL AfxRenameFile(LPCTSTR pszOldName, LPCTSTR pszNewName, CFileException* pErro
     const std::string path = strNew.ToUtf8();
     struct stat st;
     // The file being replaced stays locked until it is gone, so that no one opens it meanwhile.
-    int fd = HoldExisting(path, st);
+    int fd = HoldExistingPath(path, st);
     const int nErrno = errno;
     if (fd < 0 && nErrno != 0) {
         if (nErrno == EISDIR) SetNotRegular(pError, st.st_mode, strNew);

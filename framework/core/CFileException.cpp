@@ -34,9 +34,19 @@ int CFileException::OsErrorToException(LONG lOsError)
     }
 }
 
+CFileException CFileException::FromOsError(LONG lOsError, LPCWSTR pszFileName)
+{
+    return CFileException(OsErrorToException(lOsError), lOsError, pszFileName);
+}
+
+void CFileException::SetOsError(CFileException* pError, LONG lOsError, LPCWSTR pszFileName)
+{
+    if (pError) *pError = FromOsError(lOsError, pszFileName);
+}
+
 void CFileException::ThrowOsError(LONG lOsError, LPCWSTR pszFileName)
 {
-    throw CFileException(OsErrorToException(lOsError), lOsError, pszFileName);
+    throw FromOsError(lOsError, pszFileName);
 }
 
 CString CFileException::GetErrorMessage() const
@@ -58,6 +68,10 @@ CString CFileException::GetErrorMessage() const
     case diskFull: pszTemplate = u"Disk full while accessing %1."; break;
     case endOfFile: pszTemplate = u"An attempt was made to access %1 past its end."; break;
     case notRegularFile: pszTemplate = u"%1 is not a regular file."; break;
+    case symbolicLink: pszTemplate = u"%1 is a symbolic link, which is not followed here."; break;
+    case alreadyExists: pszTemplate = u"%1 already exists and is not replaced."; break;
+    case inUse: pszTemplate = u"%1 is in use by another run."; break;
+    case nameTooLong: pszTemplate = u"%1 would be a longer name than the file system allows."; break;
     default: pszTemplate = u"An unexpected error occurred while accessing %1."; break;
     }
     CString strTemplate(pszTemplate);

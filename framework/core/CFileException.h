@@ -22,6 +22,10 @@ public:
         diskFull,
         endOfFile,
         notRegularFile,  // a folder, FIFO, device or socket where a file was expected
+        symbolicLink,    // a link where the file itself was expected; links are not followed there
+        alreadyExists,   // a name that is not ours to replace
+        inUse,           // another run is writing the same set
+        nameTooLong,     // a name the run would derive does not fit the file system
     };
 
     CFileException() = default;
@@ -30,7 +34,11 @@ public:
 
     // The cause that an errno value stands for.
     static int OsErrorToException(LONG lOsError);
-    // Throws a CFileException for an errno value and a file.
+    // The exception for an errno value and a file: the one mapping from the system's errors.
+    static CFileException FromOsError(LONG lOsError, LPCWSTR pszFileName = nullptr);
+    // Stores that exception in *pError when given; for the non-throwing opens.
+    static void SetOsError(CFileException* pError, LONG lOsError, LPCWSTR pszFileName = nullptr);
+    // Throws that exception.
     [[noreturn]] static void ThrowOsError(LONG lOsError, LPCWSTR pszFileName = nullptr);
 
     // The framework's sentence for the cause, with the file name in place of %1.

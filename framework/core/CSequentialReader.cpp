@@ -10,7 +10,7 @@
 namespace {
 BOOL Fail(CFileException* pError, int nErrno, const CString& strName)
 {
-    if (pError) *pError = CFileException(CFileException::OsErrorToException(nErrno), nErrno, strName);
+    CFileException::SetOsError(pError, nErrno, strName);
     return FALSE;
 }
 }

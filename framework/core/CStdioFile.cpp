@@ -28,7 +28,7 @@ BOOL CStdioFile::Open(LPCTSTR pszFileName, CFileException* pError)
     else if (fd >= 0 && !S_ISREG(st.st_mode)) nErr = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     if (nErr != 0) {
         if (fd >= 0) ::close(fd);
-        if (pError) *pError = CFileException(CFileException::OsErrorToException(nErr), nErr, pszFileName);
+        CFileException::SetOsError(pError, nErr, pszFileName);
         return FALSE;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

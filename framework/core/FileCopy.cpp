@@ -7,8 +7,10 @@
 namespace {
 
 // The answers by which the kernel declines a pair it cannot copy (other file systems, devices,
-// an output opened for appending, an old kernel); the bytes then go through the buffer.
-bool IsRefusal(int nErrno)
+// an output opened for appending, an old kernel); the bytes then go through the buffer. EPERM,
+// EACCES, ENOTTY and ETXTBSY are refusals only before any byte moved: a seccomp filter or a
+// file system without the call answers so at once, while later they are real failures.
+bool IsRefusal(int nErrno, bool bNothingMoved)
 {
     switch (nErrno) {
     case EXDEV:
@@ -16,6 +18,10 @@ bool IsRefusal(int nErrno)
     case ENOSYS:
     case EOPNOTSUPP:
     case EBADF: return true;
+    case EPERM:
+    case EACCES:
+    case ENOTTY:
+    case ETXTBSY: return bNothingMoved;
     default: return false;
     }
 }
@@ -36,12 +42,12 @@ bool IsTargetError(int nErrno)
 
 void SetError(CFileException* pError, int nErrno, const CFile& file)
 {
-    if (pError) *pError = CFileException(CFileException::OsErrorToException(nErrno), nErrno, file.GetFilePath());
+    CFileException::SetOsError(pError, nErrno, file.GetFilePath());
 }
 
 // Up to nWant bytes in the kernel. The count moved (possibly fewer, 0 at the end of the source or
 // when the kernel declines), or -1 with errno set for a real failure.
-ssize_t KernelCopy(int fdFrom, int fdTo, size_t nWant, bool& bRefused)
+ssize_t KernelCopy(int fdFrom, int fdTo, size_t nWant, bool bFirst, bool& bRefused)
 {
     size_t nMoved = 0;
     while (nMoved < nWant) {
@@ -51,7 +57,7 @@ ssize_t KernelCopy(int fdFrom, int fdTo, size_t nWant, bool& bRefused)
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && !IsRefusal(errno)) return nMoved > 0 ? ssize_t(nMoved) : -1;
+        if (n < 0 && !IsRefusal(errno, bFirst && nMoved == 0)) return nMoved > 0 ? ssize_t(nMoved) : -1;
         // Declined, or 0: the end of the source or a file the kernel will not copy. The buffer
         // loop tells which, for the rest of this copy.
         bRefused = true;
@@ -74,7 +80,7 @@ BOOL CopyFileData(CFile& fileFrom, CFile& fileTo, ULONGLONG nCount, BYTE* pBuffe
         bool bEnd = false;
         if (bKernel) {
             bool bRefused = false;
-            ssize_t n = KernelCopy(fileFrom.m_hFile, fileTo.m_hFile, nWant, bRefused);
+            ssize_t n = KernelCopy(fileFrom.m_hFile, fileTo.m_hFile, nWant, nLeft == nCount, bRefused);
             if (n < 0) {
                 const int nErrno = errno;
                 SetError(pError, nErrno, IsTargetError(nErrno) ? fileTo : fileFrom);

@@ -18,3 +18,13 @@ enum AFX_FILE_KIND {
 };
 AFX_FILE_KIND AfxGetFileKind(LPCTSTR pszPath);
 
+
+// TRUE when pszPath itself is a symbolic link (not followed).
+BOOL AfxIsSymbolicLink(LPCTSTR pszPath);
+
+// The longest file name, in bytes, that the file system of folder pszFolder takes; 255 when the
+// folder cannot be asked (it does not exist yet, say).
+UINT AfxGetNameMax(LPCTSTR pszFolder);
+
+// The longest path, in bytes with its terminator, that the system takes.
+constexpr UINT AFX_PATH_MAX_BYTES = 4096;

@@ -97,7 +97,7 @@ const SetCase kSets[] = {
     {"firstMissing", 4, 1, Damage::missing, ChipSetVerdict::fileError, 1},
     {"middleMissing", 4, 2, Damage::missing, ChipSetVerdict::fileError, 2},
     {"lastMissing", 4, 4, Damage::missing, ChipSetVerdict::fileError, 4},
-    {"countBeyondTheChips", 6, 0, Damage::none, ChipSetVerdict::wrongSize, 4},
+    {"countBeyondTheChips", 6, 0, Damage::none, ChipSetVerdict::fileError, 5},
     {"countBeyondWholeChips", 6, 4, Damage::wholeLast, ChipSetVerdict::fileError, 5},
     {"middleTruncated", 4, 3, Damage::truncated, ChipSetVerdict::wrongSize, 3},
     {"middleLonger", 4, 2, Damage::longer, ChipSetVerdict::wrongSize, 2},

@@ -209,13 +209,8 @@ TEST(WorkerKernelKill, MergeKilledMidRunLeavesTheTargetAlone)
     EXPECT_FALSE(child.bRan);
     EXPECT_EQ(ReadFile(job.output), older);
     EXPECT_FALSE(FileExists(job.output + ".part"));
-    size_t nHidden = 0;
-    for (const auto& e : fs::directory_iterator(job.out)) {
-        if (e.path().filename().string().rfind(".film.avi.part.", 0) != 0) continue;
-        ++nHidden;
-        EXPECT_TRUE(ReadFile(e.path().string()) == Slice(job.whole, 0, kChip));
-    }
-    EXPECT_EQ(nHidden, 1u) << "the run was not killed in the middle";
+    std::string strLeftover;
+    EXPECT_TRUE(OnlyAnEmptyLockIsLeft(job.out, {"film.avi"}, strLeftover)) << strLeftover;
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, WorkerKernelFault, testing::Values(&kSplitWorker, &kMergeWorker),

@@ -89,7 +89,7 @@ enum class Fault {
     outputIsFolder,
     outputHeld,
     outputOnSmallTmpfs,
-    outputCloseFails,  // close(2) of chip 2 or of the partial output fails with EIO (strace)
+    outputNamingFails,  // giving chip 2 or the whole output its name fails with EIO (strace)
     outputFlushFails,  // the fdatasync of chip 2 or of the whole output fails with EIO (strace)
 };
 
@@ -124,7 +124,7 @@ const FaultCase kFaults[] = {
     {"outputIsFolder", Fault::outputIsFolder, TR_IO_FAILED, kMiB, TR_IO_FAILED, kNothing, "Is a directory"},
     {"outputHeld", Fault::outputHeld, TR_IO_FAILED, kMiB, TR_IO_FAILED, kNothing, "Resource temporarily unavailable"},
     {"outputOnSmallTmpfs", Fault::outputOnSmallTmpfs, TR_IO_FAILED, kSomePrefix, TR_IO_FAILED, kSomePrefix, "No space left on device"},
-    {"outputCloseFails", Fault::outputCloseFails, TR_IO_FAILED, 2 * kMiB, TR_IO_FAILED, kSourceSize, "Input/output error"},
+    {"outputNamingFails", Fault::outputNamingFails, TR_IO_FAILED, kMiB, TR_IO_FAILED, kSourceSize, "Input/output error"},
     {"outputFlushFails", Fault::outputFlushFails, TR_IO_FAILED, 2 * kMiB, TR_IO_FAILED, kSourceSize, "Input/output error"},
 };
 
@@ -145,7 +145,7 @@ TEST_P(WorkerFault, EndsInOrder)
         tmpfs.emplace(dir.file("in"), 8 * kMiB);
         if (!tmpfs->IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
     }
-    const bool bStrace = c.fault == Fault::inputReadError || c.fault == Fault::outputCloseFails ||
+    const bool bStrace = c.fault == Fault::inputReadError || c.fault == Fault::outputNamingFails ||
                          c.fault == Fault::outputFlushFails;
     if (bStrace && !StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
     CJob job(w, dir.file("in"), dir.file("out"), c.fault != Fault::outputOnSmallTmpfs);
@@ -188,8 +188,9 @@ TEST_P(WorkerFault, EndsInOrder)
         ChildRunRecord child;
         if (c.fault == Fault::inputReadError) {
             child = RunWorkerUnderStrace(w, job.input, "read:error=EIO:when=3");
-        } else if (c.fault == Fault::outputCloseFails) {
-            child = RunWorkerUnderStrace(w, job.bSplit ? job.output : job.Partial(), "close:error=EIO");
+        } else if (c.fault == Fault::outputNamingFails) {
+            // A new file has no name of its own until then: chip 2 is the split's second naming.
+            child = RunWorkerUnderStrace(w, "", std::string("linkat:error=EIO:when=") + (job.bSplit ? "2" : "1"));
         } else {
             // A new file has only its temporary name until it is whole, so the flush is counted:
             // the split flushes chip 1 and then chip 2, the merge its one output.
@@ -238,8 +239,7 @@ TEST_P(WorkerFault, EndsInOrder)
     if (nExpected == TR_IO_FAILED) {
         const std::string where = c.fault == Fault::outputOnSmallTmpfs ? job.out
                                   : IsInputFault(c.fault)              ? job.input
-                                  : job.bSplit || bOutputPrepared      ? job.output
-                                                                       : job.Partial();
+                                                                       : job.output;
         EXPECT_NE(strFailure.find(where), std::string::npos) << strFailure;
         EXPECT_NE(strFailure.find(c.pszReason), std::string::npos) << strFailure;
     }
@@ -284,7 +284,7 @@ TEST_P(DiskFills, InTheLastBlock)
     RunRecord run = RunWorker(w);
     ExpectOrderlyEnd(w, run, TR_IO_FAILED);
     const std::string strFailure = w.kind.failure.Get().ToUtf8();
-    const std::string where = job.bSplit ? ChipFile(job.base, 3) : job.Partial();
+    const std::string where = job.bSplit ? ChipFile(job.base, 3) : job.output;
     EXPECT_NE(strFailure.find(where + ". "), std::string::npos) << strFailure;
     EXPECT_NE(strFailure.find("No space left on device"), std::string::npos) << strFailure;
     EXPECT_EQ(run.ProgressCount(w), kSourceBlocks - 1);
@@ -335,13 +335,13 @@ TEST_P(LastStepFails, IsNotFinished)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, LastStepFails,
-    // Counted where the file has only its temporary name: the split flushes and renames chips
-    // 1 to 3 before the header chip, and flushes its folder first with fsync.
-    testing::Values(LastStep{"splitHeaderCloseFails", &kSplitWorker, "close:error=EIO", LastStep::header},
+    // Counted where the file has no name yet: the split flushes and names chips 1 to 3 before
+    // the header chip, and flushes its folder first with fsync.
+    testing::Values(LastStep{"splitHeaderNamingFails", &kSplitWorker, "linkat:error=EIO:when=4", LastStep::anyPath},
                     LastStep{"splitHeaderFlushFails", &kSplitWorker, "fdatasync:error=EIO:when=4", LastStep::anyPath},
                     LastStep{"splitFolderFlushFails", &kSplitWorker, "fsync:error=EIO:when=1", LastStep::anyPath},
-                    LastStep{"splitHeaderRenameFails", &kSplitWorker, "rename:error=EROFS:when=4", LastStep::anyPath},
-                    LastStep{"mergeRenameFails", &kMergeWorker, "rename:error=EROFS", LastStep::partial},
+                    LastStep{"splitHeaderRenameFails", &kSplitWorker, "renameat:error=EROFS:when=4", LastStep::anyPath},
+                    LastStep{"mergeRenameFails", &kMergeWorker, "renameat:error=EROFS", LastStep::anyPath},
                     LastStep{"mergeFlushFails", &kMergeWorker, "fdatasync:error=EIO", LastStep::anyPath}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -369,8 +369,7 @@ void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
 
 class PlantedAtOutputNames : public testing::TestWithParam<std::tuple<const WorkerKind*, PlantedCase>> {};
 
-// Whatever sits at the names a run writes (a chip and the header chip, the output and its
-// partial name) is replaced by a new file, never written through: a file elsewhere that a link
+// Whatever sits at the names a run writes (a chip and the header chip, the output) is replaced by a new file, never written through: a file elsewhere that a link
 // points to stays as it was, and a FIFO does not hold the worker up.
 TEST_P(PlantedAtOutputNames, AreReplacedNotWrittenThrough)
 {
@@ -383,7 +382,7 @@ TEST_P(PlantedAtOutputNames, AreReplacedNotWrittenThrough)
     const auto elsewhereBytes = PatternBytes(3000, 55);
     WriteFile(elsewhere, elsewhereBytes);
     const std::vector<std::string> names = job.bSplit ? std::vector{job.output, HeaderFile(job.base)}
-                                                      : std::vector{job.output, job.Partial()};
+                                                      : std::vector{job.output};
     for (const std::string& name : names) {
         switch (c.what) {
         case Planted::symlinkToFile: fs::create_symlink(elsewhere, name); break;
@@ -543,17 +542,15 @@ TEST(MergeKilled, MidRunLeavesTheTargetAlone)
     ChildRunRecord child = RunWorkerUnderStrace(kMergeWorker, job.input, "read:signal=SIGKILL:when=3");
     EXPECT_FALSE(child.bRan);
     EXPECT_EQ(ReadFile(job.output), job.older);
-    EXPECT_FALSE(FileExists(job.Partial()));
-    size_t nHidden = 0;
-    for (const auto& e : fs::directory_iterator(job.out)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind(".film.avi.part.", 0) == 0) {
-            ++nHidden;
-            const auto bytes = ReadFile(e.path().string());
-            EXPECT_EQ(bytes, Slice(job.whole, 0, kMiB + 2 * kKiB64));
-        }
-    }
-    EXPECT_EQ(nHidden, 1u) << "the run was not killed in the middle";
+    // The output had no name yet: the kill freed its space, and nothing hidden stays.
+    std::string strLeftover;
+    EXPECT_TRUE(OnlyAnEmptyLockIsLeft(job.out, {"film.avi"}, strLeftover)) << strLeftover;
+
+    // The next run of the set takes the lock over and leaves only the target.
+    job.SetInputs();
+    ExpectOrderlyEnd(kMergeWorker, RunWorker(kMergeWorker), TR_FINISHED);
+    EXPECT_TRUE(job.IsComplete());
+    EXPECT_EQ(EntriesOf(job.out), std::vector<std::string>{"film.avi"});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -273,4 +274,27 @@ TEST(WorkerChild, DISABLED_Run)
     ExpectOrderlyEnd(w, run, run.nResult);
     std::ofstream out(pszReport);
     out << run.nResult << ' ' << run.ProgressCount(w) << '\n' << w.kind.failure.Get().ToUtf8() << '\n';
+}
+
+std::vector<std::string> EntriesOf(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool OnlyAnEmptyLockIsLeft(const std::string& folder, const std::vector<std::string>& vecKept, std::string& strLeftover)
+{
+    for (const std::string& name : EntriesOf(folder)) {
+        if (std::find(vecKept.begin(), vecKept.end(), name) != vecKept.end()) continue;
+        const std::string path = folder + "/" + name;
+        const bool bLock = name.rfind(".tvx-", 0) == 0 && name.size() > 5 && name.substr(name.size() - 5) == ".lock" &&
+                           std::filesystem::is_regular_file(path) && std::filesystem::file_size(path) == 0;
+        if (!bLock) {
+            strLeftover = name;
+            return false;
+        }
+    }
+    return true;
 }

@@ -67,6 +67,12 @@ std::string HeaderFile(const std::string& base);
 std::vector<unsigned char> Slice(const std::vector<unsigned char>& bytes, size_t nOffset, size_t nCount);
 std::vector<unsigned char> Concat(const std::vector<std::vector<unsigned char>>& pieces);
 bool IsRegularFile(const std::string& path);
+// The names in folder, sorted, "." and ".." aside.
+std::vector<std::string> EntriesOf(const std::string& folder);
+// What a killed run may leave beside the files it did not touch: at most the empty lock of its
+// set, which the next run of the set takes over and removes. FALSE, with the name, for any
+// other leftover.
+bool OnlyAnEmptyLockIsLeft(const std::string& folder, const std::vector<std::string>& vecKept, std::string& strLeftover);
 bool IsDirectory(const std::string& path);
 
 // Waits for cond, checking it every millisecond; false when it has not come true in a minute.

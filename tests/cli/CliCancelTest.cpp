@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sstream>
 #include <thread>
 
@@ -50,13 +51,20 @@ bool WaitForFile(const std::string& path)
 }
 
 // TRUE once a file of folder dir whose name starts with prefix holds nSize bytes or more.
-bool WaitForEntryOfSize(const std::string& dir, const std::string& prefix, uint64_t nSize)
+// TRUE once process nPid holds open a file in dir, named or not (an O_TMPFILE shows as
+// "dir/#inode (deleted)"), of at least nSize bytes.
+bool WaitForOpenFileOfSize(pid_t nPid, const std::string& dir, uint64_t nSize)
 {
+    const std::string fds = "/proc/" + std::to_string(nPid) + "/fd";
     for (int i = 0; i < 1500; ++i) {
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(dir, ec))
-            if (entry.path().filename().string().rfind(prefix, 0) == 0 && fs::file_size(entry.path(), ec) >= nSize)
+        for (const auto& entry : fs::directory_iterator(fds, ec)) {
+            const std::string target = fs::read_symlink(entry.path(), ec).string();
+            struct stat st;
+            if (target.rfind(dir + "/", 0) == 0 && ::stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                uint64_t(st.st_size) >= nSize)
                 return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -113,8 +121,8 @@ TEST(CliCancel, InterruptMidMergeKeepsTheExistingOutput)
     CChildProcess tracer(Slowed({"merge", dir.file("f.DQK"), "--to", dir.file("out"), "--force"}), dir.path());
     const pid_t nChild = TracedChild(tracer.pid());
     ASSERT_GT(nChild, 0);
-    // Until it is closed, the output is written under a hidden temporary name beside f.part.
-    ASSERT_TRUE(WaitForEntryOfSize(dir.file("out"), ".f.part.", 2 * kMiB));
+    // Until it is whole, the output has no name in out/; the worker holds it open there.
+    ASSERT_TRUE(WaitForOpenFileOfSize(nChild, dir.file("out"), 2 * kMiB));
     kill(nChild, SIGINT);
     CliResult r = tracer.Wait();
 
