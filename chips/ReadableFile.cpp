@@ -30,5 +30,7 @@ READABLEFILE CheckReadableFile(const CString& strPath, Links links)
     LARGE_INTEGER size{};
     GetFileSizeEx(file.m_hFile, &size);
     result.nSize = ULONGLONG(size.QuadPart);
+    FILEIDENTITY identity;
+    result.nMode = file.GetIdentity(identity) ? identity.nMode : 0600;
     return result;
 }

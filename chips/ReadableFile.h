@@ -18,6 +18,7 @@ enum class FileVerdict {
 struct READABLEFILE {
     FileVerdict verdict;
     ULONGLONG nSize;         // its 64-bit size, when ok
+    UINT nMode;              // its permission bits, when ok
     CString strFileName;     // the last component of its path, extension included
     CFileException error;    // when fileError
 };

@@ -1,5 +1,6 @@
 #include "cli/ChecksumFile.h"
 
+#include "framework/core/CFile.h"
 #include "framework/core/CSequentialReader.h"
 
 #include <cerrno>
@@ -18,11 +19,6 @@ BOOL IsHexDigest(const std::string& s)
     return TRUE;
 }
 
-CString ErrnoText(const CString& strPath, int nErrno)
-{
-    return CFileException::FromOsError(nErrno, strPath).GetErrorMessage() + u" (" +
-           CString::FromUtf8(std::strerror(nErrno)) + u")";
-}
 }
 
 CString ChecksumPathOf(const CString& strBase)
@@ -90,34 +86,20 @@ std::string FindChecksum(const CHECKSUMLIST& list, const std::string& strName)
     return {};
 }
 
-BOOL WriteChecksumFile(const CString& strPath, const CHECKSUMLIST& list, CString& strFailure)
+BOOL WriteChecksumFile(const CString& strPath, const CHECKSUMLIST& list, UINT nMode, CString& strFailure)
 {
-    const CString strTemp = strPath + u".new";
-    const std::string temp = strTemp.ToUtf8();
-    // "x": a new entry or nothing, never a file or link that was already there.
-    std::remove(temp.c_str());
-    std::FILE* pFile = std::fopen(temp.c_str(), "wx");
-    if (!pFile) {
-        strFailure = ErrnoText(strTemp, errno);
-        return FALSE;
-    }
+    // A new file, unnamed until it is written and on the disk, so that no earlier entry (a
+    // link, a user's own file at a scratch name) is written through or taken.
+    const int nSlash = strPath.ReverseFind(u'/');
+    CFolder folder;
+    CFile file;
+    CFileException e;
     const std::string text = FormatChecksums(list);
-    bool bOk = std::fwrite(text.data(), 1, text.size(), pFile) == text.size();
-    int nErrno = errno;
-    bOk = (std::fflush(pFile) == 0) && bOk;
-    if (!bOk) nErrno = errno;
-    if (std::fclose(pFile) != 0 && bOk) {
-        bOk = false;
-        nErrno = errno;
-    }
-    if (bOk && std::rename(temp.c_str(), strPath.ToUtf8().c_str()) != 0) {
-        strFailure = ErrnoText(strPath, errno);
-        std::remove(temp.c_str());
-        return FALSE;
-    }
-    if (!bOk) {
-        strFailure = ErrnoText(strTemp, nErrno);
-        std::remove(temp.c_str());
+    if (!folder.Open(nSlash < 0 ? CString() : strPath.Left(nSlash == 0 ? 1 : nSlash), &e) ||
+        !file.CreateIn(folder, strPath.Mid(nSlash + 1), nMode, FALSE, &e) ||
+        !file.Write(text.data(), UINT(text.size()), &e) || !file.Flush(&e) || !file.Close(&e) || !folder.Flush(&e)) {
+        file.Abort();
+        strFailure = e.GetErrorMessage() + u" (" + e.GetOsErrorText() + u")";
         return FALSE;
     }
     return TRUE;

@@ -24,9 +24,9 @@ BOOL ParseChecksums(const std::string& strText, CHECKSUMLIST& list, size_t& nBad
 // The digest listed for strName, or an empty string.
 std::string FindChecksum(const CHECKSUMLIST& list, const std::string& strName);
 
-// Writes the file as a new entry and renames it into place, so that no reader ever finds half a
-// list and a link of that name is replaced, not written through. FALSE with a text naming the
-// file and the reason.
-BOOL WriteChecksumFile(const CString& strPath, const CHECKSUMLIST& list, CString& strFailure);
+// Writes the file as a new entry, with permission bits nMode under the umask, and gives it its
+// name once it is on the disk, so that no reader ever finds half a list and a link of that name
+// is replaced, not written through. FALSE with a text naming the file and the reason.
+BOOL WriteChecksumFile(const CString& strPath, const CHECKSUMLIST& list, UINT nMode, CString& strFailure);
 // Reads and parses the file; FALSE with a text naming the file and the reason.
 BOOL ReadChecksumFile(const CString& strPath, CHECKSUMLIST& list, CString& strFailure);

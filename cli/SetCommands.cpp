@@ -133,6 +133,67 @@ UINT ReferenceChip(const CString& strBase, UINT nChips, ULONGLONG& nSize)
     nSize = 0;
     return 0;
 }
+
+// The merge's check against the set's list: every chip's digest and the whole file's, made from
+// the chips on threads of their own while the worker joins them; the joined file takes its name
+// only when each digest that the list holds matches.
+class CListCheck : public CMergeCheck {
+public:
+    CListCheck(const SETINFO& set, const CHIPSET& chips, const CHECKSUMLIST& list, const CString& strList)
+        : m_set(set), m_list(list), m_strList(strList), m_hasher(ChipPieces(set, chips))
+    {
+    }
+    BOOL Start()
+    {
+        m_hasher.SetWritten(m_hasher.GetTotal());
+        return m_hasher.Start();
+    }
+    MergeVerdict Approve(CWorkerRun& run, CString& strWhy) override
+    {
+        CHIPDIGESTS digests;
+        CString strFailure;
+        const BOOL bHashed = m_hasher.Wait(digests, strFailure);
+        if (!run.IsRunning() || AfxInterruptArrived()) return MergeVerdict::stopped;
+        if (!bHashed) {
+            strWhy = strFailure;
+            return MergeVerdict::refused;
+        }
+        for (UINT i = 1; i <= m_set.nChips; ++i) {
+            const CString strChip = ChipPath(m_set.strName, INT(i));
+            const std::string listed = FindChecksum(m_list, strChip.ToUtf8());
+            if (!listed.empty() && listed != digests.chips[i - 1]) {
+                m_bMismatch = TRUE;
+                strWhy = ChipPath(m_set.strBase, INT(i)) + u" does not match its checksum in " + m_strList + u".";
+                return MergeVerdict::refused;
+            }
+        }
+        if (FindChecksum(m_list, m_set.strName.ToUtf8()) != digests.whole) {
+            m_bMismatch = TRUE;
+            strWhy = m_set.strName + u" as joined from the chips does not match its checksum in " + m_strList + u".";
+            return MergeVerdict::refused;
+        }
+        return MergeVerdict::approved;
+    }
+    // TRUE when the check refused because a digest did not match (not for a read that failed).
+    BOOL FoundMismatch() const { return m_bMismatch; }
+
+private:
+    static std::vector<HASHPIECE> ChipPieces(const SETINFO& set, const CHIPSET& chips)
+    {
+        std::vector<HASHPIECE> vecPieces;
+        for (UINT i = 1; i <= set.nChips; ++i) {
+            const ULONGLONG nSize = i < set.nChips ? chips.nChipSize : chips.nTotalSize - chips.nChipSize * (set.nChips - 1);
+            vecPieces.push_back({ChipPath(set.strBase, INT(i)), 0, nSize});
+        }
+        return vecPieces;
+    }
+
+    const SETINFO& m_set;
+    const CHECKSUMLIST& m_list;
+    CString m_strList;
+    CChipSetHasher m_hasher;
+    BOOL m_bMismatch = FALSE;
+};
 }
 
 BOOL SetBaseOfChosen(const CString& strChosen, CString& strBase)
@@ -307,17 +368,15 @@ int RunMerge(const CLIOPTIONS& opt)
         return EXIT_REFUSED;
     }
 
-    std::string listedWhole;
+    CHECKSUMLIST list;
     const CString strChecksums = ChecksumPathOf(set.strBase);
     if (opt.bVerify) {
-        CHECKSUMLIST list;
         CString strFailure;
         if (!ReadChecksumFile(strChecksums, list, strFailure)) {
             SayError(strFailure);
             return EXIT_REFUSED;
         }
-        listedWhole = FindChecksum(list, set.strName.ToUtf8());
-        if (listedWhole.empty()) {
+        if (FindChecksum(list, set.strName.ToUtf8()).empty()) {
             SayError(set.strName + u" has no line in " + strChecksums + u".");
             return EXIT_REFUSED;
         }
@@ -329,14 +388,31 @@ int RunMerge(const CLIOPTIONS& opt)
     case InputsFit::targetTooLong:
         SayError(LoadText(IDP_PATH_TOO_LONG, strTarget));
         return EXIT_REFUSED;
+    case InputsFit::nameTooLong:
+        SayError(u"The names a merge of " + set.strName + u" needs are longer than the file system of " + opt.strFolder +
+                 u" allows.");
+        return EXIT_REFUSED;
     default:
         SayError(LoadText(IDP_PATH_TOO_LONG, set.strBase));
         return EXIT_REFUSED;
     }
+    // An existing target is replaced only when the user said so, also one that appears meanwhile.
+    g_bMergeMayReplace = opt.bForce;
+
+    // With --verify the joined file takes its name only when every digest matches, so a target
+    // that --force would replace is never lost to a join that fails its checksum.
+    CListCheck check(set, chips, list, strChecksums);
+    if (opt.bVerify && !check.Start()) {
+        SayError(LoadText(IDP_WORKER_NOT_STARTED));
+        return EXIT_IO_FAILED;
+    }
+    g_pMergeCheck = opt.bVerify ? &check : nullptr;
 
     HEADLESSRUN run{&g_nMergeState, StartMergeWorker, WM_MERGE_PROGRESS, WM_MERGE_DONE, nullptr};
     CProgressMeter meter(chips.nBlockTotal, set.nChips, BlockTotal(chips.nChipSize), AfxIsTerminal(STDERR_STREAM));
-    switch (RunWorkerHeadless(run, meter)) {
+    const UINT nResult = RunWorkerHeadless(run, meter);
+    g_pMergeCheck = nullptr;
+    switch (nResult) {
     case TR_FINISHED:
         break;
     case TR_CANCELED:
@@ -356,28 +432,10 @@ int RunMerge(const CLIOPTIONS& opt)
         return EXIT_IO_FAILED;
     default:
         SayError(LoadText(IDP_MERGE_IO_FAILED, GetMergeFailure()) + PartialNote());
-        return EXIT_IO_FAILED;
+        return check.FoundMismatch() ? EXIT_NOT_WHOLE : EXIT_IO_FAILED;
     }
 
-    if (opt.bVerify) {
-        CChipSetHasher hasher({{strTarget, 0, chips.nTotalSize}}, FALSE);
-        hasher.SetWritten(chips.nTotalSize);
-        CHIPDIGESTS digests;
-        CString strFailure;
-        if (!hasher.Start() || !hasher.Wait(digests, strFailure)) {
-            if (AfxInterruptArrived()) {
-                SayError(u"The verification is canceled!");
-                return EXIT_CANCELED;
-            }
-            SayError(strFailure.IsEmpty() ? LoadText(IDP_WORKER_NOT_STARTED) : strFailure);
-            return EXIT_IO_FAILED;
-        }
-        if (digests.whole != listedWhole) {
-            SayError(strTarget + u" does not match its checksum in " + strChecksums + u".");
-            return EXIT_NOT_WHOLE;
-        }
-        SayResult(strTarget + u": the checksum matches.");
-    }
+    if (opt.bVerify) SayResult(strTarget + u": the checksum matches.");
     SayResult(LoadText(IDP_MERGE_FINISHED));
     return EXIT_FINISHED;
 }

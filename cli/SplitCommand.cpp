@@ -8,6 +8,7 @@
 #include "chips/ChipNaming.h"
 #include "chips/ChipSizing.h"
 #include "chips/ComminuteWorker.h"
+#include "chips/OwnList.h"
 #include "chips/ReadableFile.h"
 #include "chips/WorkerInputs.h"
 #include "framework/core/FileStatus.h"
@@ -18,6 +19,14 @@
 #include <cstdio>
 
 namespace {
+// TRUE when NAME.sha256 in strFolder is missing or this program's list of set NAME.
+BOOL ListNameIsFree(const CString& strFolder, const CString& strName)
+{
+    CFolder folder;
+    if (!folder.Open(strFolder)) return TRUE;
+    return folder.GetEntryKind(ChecksumListName(strName)) == EntryKind::missing || IsOwnChecksumList(folder, strName);
+}
+
 // The smallest whole number of MiB whose chips cut nFileSize bytes into at most nParts chips.
 ULONGLONG ChipSizeForParts(ULONGLONG nFileSize, UINT nParts)
 {
@@ -70,6 +79,10 @@ int RunSplit(const CLIOPTIONS& opt)
     case InputsFit::sourceTooLong:
         SayError(LoadText(IDP_PATH_TOO_LONG, strSource));
         return EXIT_REFUSED;
+    case InputsFit::nameTooLong:
+        SayError(u"The names of the set of " + strName + u" would be longer than the file system of " + strFolder +
+                 u" allows; rename the file first.");
+        return EXIT_REFUSED;
     default:
         SayError(LoadText(IDP_PATH_TOO_LONG, strFolder));
         return EXIT_REFUSED;
@@ -80,9 +93,14 @@ int RunSplit(const CLIOPTIONS& opt)
     strPlan.Format(u"%s: %u chips of %u MiB", strName, plan.nChipTotal, UINT(nSizeMiB));
     SayResult(strPlan);
 
-    // A checksum list of an earlier set must not sit beside the new one.
+    // A list of this program's for an earlier set is the worker's to remove; any other file of
+    // that name is the user's, and a new list may not take its place.
     const CString strChecksums = ChecksumPathOf(strBase);
-    if (AfxGetFileKind(strChecksums) == AFX_FILE_REGULAR) std::remove(strChecksums.ToUtf8().c_str());
+    if (opt.bChecksum && !ListNameIsFree(strFolder, strName)) {
+        SayError(strChecksums + u" is not a checksum list of this program's, so it is left as it is and no list is "
+                                u"written; move it away or split without --checksum.");
+        return EXIT_REFUSED;
+    }
 
     // The chips' bytes are hashed from the source, behind the copy: a chip gets its name only
     // once it is complete, and under that name an earlier set's chip may still lie until then.
@@ -138,7 +156,11 @@ int RunSplit(const CLIOPTIONS& opt)
         for (size_t i = 0; i < vecPieces.size(); ++i)
             list.emplace_back(ChipPath(strName, INT(i + 1)).ToUtf8(), digests.chips[i]);
         list.emplace_back(strName.ToUtf8(), digests.whole);
-        if (!WriteChecksumFile(strChecksums, list, strFailure)) {
+        if (!ListNameIsFree(strFolder, strName)) {
+            SayError(strChecksums + u" appeared during the run and is not this program's; no list is written.");
+            return EXIT_IO_FAILED;
+        }
+        if (!WriteChecksumFile(strChecksums, list, source.nMode & 0666, strFailure)) {
             SayError(strFailure);
             return EXIT_IO_FAILED;
         }

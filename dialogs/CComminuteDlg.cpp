@@ -1,4 +1,5 @@
 #include "dialogs/CComminuteDlg.h"
+#include "dialogs/MessageText.h"
 
 #include "chips/ChipSizing.h"
 #include "chips/ComminuteWorker.h"
@@ -119,6 +120,9 @@ void CComminuteDlg::OnOK()
         return;
     case InputsFit::folderTooLong:
         RefusePathTooLong(strFolder, IDC_EDIT_FOLDER);
+        return;
+    case InputsFit::nameTooLong:
+        Refuse(LoadMessageText(IDP_NAME_TOO_LONG, strSource), IDC_EDIT_SOURCE);
         return;
     default:
         break;

@@ -166,6 +166,9 @@ void CMergeDlg::OnMerge()
     case InputsFit::chipBaseTooLong:
         RefusePathTooLong(strBase, IDC_EDIT_HEADER_CHIP);
         return;
+    case InputsFit::nameTooLong:
+        Refuse(LoadMessageText(IDP_NAME_TOO_LONG, strTarget), IDC_EDIT_FOLDER);
+        return;
     default:
         break;
     }

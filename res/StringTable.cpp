@@ -48,6 +48,7 @@ const AFX_STRING_ENTRY g_strings[] = {
     {IDP_NOT_REGULAR_FILE, u"This is a folder or a device, not a regular file:\n%s"},
     {IDP_CHIP_WRONG_SIZE, u"The chip file does not fit its set, its size is wrong:\n%s"},
     {IDP_PARTIAL_OUTPUT_KEPT, u"What was merged so far is kept in:\n%s"},
+    {IDP_NAME_TOO_LONG, u"The file names this would make are longer than the destination's file system allows:\n%s"},
     {IDP_WORKER_STILL_ALIVE, u"The last copying has not stopped yet! Please wait a moment and try again."},
     {IDP_DROP_ONE_FILE, u"Please drop one file at a time."},
     {IDP_DROP_NOT_A_FILE, u"Please drop a file, not a folder."},

@@ -142,6 +142,22 @@ TEST_F(CliVerifyDamage, MergeVerifyCatchesAJoinedFileThatDoesNotMatch)
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.err.find("does not match its checksum"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("The File Merging is Finished!"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.file("out/film.avi"))) << "a join that fails its checksum takes no name";
+}
+
+// A damaged chip found by the list: with --force the good file that the join would have replaced
+// keeps its bytes, and the message names the chip.
+TEST_F(CliVerifyDamage, ForcedMergeVerifyKeepsTheGoodFile)
+{
+    fs::create_directories(dir.file("out"));
+    const std::vector<unsigned char> good{'g', 'o', 'o', 'd'};
+    WriteFile(dir.file("out/film.avi"), good);
+    FlipByte(ChipName(base, 2), 10);
+
+    CliResult r = RunCli({"merge", base + ".DQK", "--to", dir.file("out"), "--verify", "--force"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find(ChipName(base, 2) + " does not match its checksum"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(dir.file("out/film.avi")), good);
 }
 
 }  // namespace
