@@ -156,4 +156,31 @@ TEST(CliCancel, InterruptBeforeTheRunWritesNoChip)
     EXPECT_FALSE(FileExists(dir.file("set/f.DQK")));
 }
 
+// Two runs write the same NAME into one folder: the second is refused at its start while the
+// first holds the set, and the set that stays is the first one's, whole, with its header chip.
+TEST(CliOneWriter, SecondRunOfTheSameSetIsRefused)
+{
+    TempDir dir;
+    fs::create_directories(dir.file("a"));
+    fs::create_directories(dir.file("b"));
+    fs::create_directories(dir.file("set"));
+    WritePatternFile(dir.file("a/f"), 8 * kMiB, 1);
+    WritePatternFile(dir.file("b/f"), 8 * kMiB, 2);
+    CChildProcess tracer(Slowed({"split", dir.file("a/f"), "--size", "1", "--to", dir.file("set")}), dir.path());
+    const pid_t nChild = TracedChild(tracer.pid());
+    ASSERT_GT(nChild, 0);
+    ASSERT_TRUE(WaitForOpenFileOfSize(nChild, dir.file("set"), kMiB / 2));
+
+    CliResult second = RunCli({"split", dir.file("b/f"), "--size", "1", "--to", dir.file("set")});
+    EXPECT_NE(second.status, 0);
+    EXPECT_NE(second.err.find("in use by another run"), std::string::npos) << second.err;
+
+    CliResult first = tracer.Wait();
+    ASSERT_EQ(first.status, 0) << first.err;
+    fs::create_directories(dir.file("joined"));
+    CliResult merge = RunCli({"merge", dir.file("set/f.DQK"), "--to", dir.file("joined")});
+    ASSERT_EQ(merge.status, 0) << merge.err;
+    EXPECT_TRUE(FilesEqual(dir.file("joined/f"), dir.file("a/f")));
+}
+
 }  // namespace

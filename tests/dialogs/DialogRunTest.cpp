@@ -209,6 +209,42 @@ TEST_P(DialogRun, CancelAnsweredNoLetsTheRunGoOnToItsEnd)
     EXPECT_TRUE(Kind().complete(m_dir));
 }
 
+// A user's files at names a run could take (a browser's big.bin.part, their own list
+// big.bin.sha256) keep their bytes whether the run finishes or is cancelled; a cancelled merge
+// keeps what it joined under the next free name and the box says which.
+TEST_P(DialogRun, UsersFilesBesideTheOutputKeepTheirBytes)
+{
+    for (bool bCancel : {false, true}) {
+        SCOPED_TRACE(bCancel ? "cancelled" : "finished");
+        TempDir dir;
+        m_boxes.Clear();
+        Shell("mkdir -p " + dir.file("out"));
+        const auto partBytes = PatternBytes(3000, 41);
+        const std::string listText = std::string(64, 'e') + "  big.bin\n";
+        const std::vector<unsigned char> listBytes(listText.begin(), listText.end());
+        WriteFile(dir.file("out/big.bin.part"), partBytes);
+        WriteFile(dir.file("out/big.bin.sha256"), listBytes);
+        if (bCancel) m_boxes.QueueAnswer(IDYES);
+        auto dlg = Kind().make();
+        RunModal(*dlg, [&] {
+            Kind().fill(dir, m_pickers, *dlg);
+            Click(*dlg, IDOK);
+            if (!bCancel) {
+                EXPECT_TRUE(WaitForBox(Kind().pszFinished));
+                return;
+            }
+            Click(*dlg, IDCANCEL);
+            CString strCanceled = Kind().pszCanceled;
+            if (Kind().pszPartial) strCanceled += u"\nWhat was merged so far is kept in:\n" + dir.cfile("out/big.bin.part.1");
+            EXPECT_TRUE(WaitForBox(strCanceled));
+            Click(*dlg, IDCANCEL);
+        });
+        EXPECT_EQ(ReadFile(dir.file("out/big.bin.part")), partBytes);
+        EXPECT_EQ(ReadFile(dir.file("out/big.bin.sha256")), listBytes);
+        EXPECT_EQ(Kind().complete(dir), !bCancel);
+    }
+}
+
 TEST_P(DialogRun, CancelAnsweredYesStopsTheRunAndTheDialogIsReadyAgain)
 {
     struct Way {
