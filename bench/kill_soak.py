@@ -86,7 +86,7 @@ def main():
         with open(os.path.join(setdir, "film.bin.sha256"), "wb") as f:
             f.write(user_list)
 
-        kills = runs = 0
+        kills = runs = leftovers = 0
         faults = []
         deadline = time.monotonic() + args.seconds
         while time.monotonic() < deadline:
@@ -122,8 +122,11 @@ def main():
                 with open(f, "rb") as fh:
                     if fh.read() != expected:
                         faults.append(what + ": " + os.path.basename(f) + " of the user's was changed")
-            if hidden(folder):
+            # A kill between the two steps of replacing a name may leave one locked hidden
+            # name; the next run of the set must remove it.
+            if len(hidden(folder)) > 1:
                 faults.append(what + ": hidden leftovers " + ", ".join(hidden(folder)))
+            leftovers += len(hidden(folder))
 
             # The next run of the same set finishes and leaves no hidden name at all.
             again = run(argv)
@@ -136,7 +139,8 @@ def main():
             if faults:
                 break
 
-        print("kill soak: %d runs, %d killed mid-run, %d faults" % (runs, kills, len(faults)))
+        print("kill soak: %d runs, %d killed mid-run, %d hidden names left by a kill and removed by the next run, "
+              "%d faults" % (runs, kills, leftovers, len(faults)))
         for fault in faults:
             print("  " + fault)
         sys.exit(1 if faults else 0)

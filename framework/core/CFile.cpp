@@ -290,8 +290,15 @@ BOOL CFile::NameAs(const CString& strName, BOOL bReplace, CFileException* pError
             *pError = CFileException(CFileException::alreadyExists, EEXIST, m_strFileName);
         return FALSE;
     }
-    // Replacing, or from a hidden name: the hidden name goes onto the final one in one step.
+    // A free name is taken in one step; a taken one is replaced through a hidden name, which a
+    // kill in between leaves locked for the next run of the set to remove.
     if (m_strTempName.empty()) {
+        CFileException e;
+        if (LinkAt(name, &e)) return TRUE;
+        if (e.m_lOsError != EEXIST) {
+            if (pError) *pError = e;
+            return FALSE;
+        }
         std::string strTemp;
         for (;;) {
             strTemp = m_strTempPrefix + RandomTag();

@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LastStep{"splitHeaderNamingFails", &kSplitWorker, "linkat:error=EIO:when=4", LastStep::anyPath},
                     LastStep{"splitHeaderFlushFails", &kSplitWorker, "fdatasync:error=EIO:when=4", LastStep::anyPath},
                     LastStep{"splitFolderFlushFails", &kSplitWorker, "fsync:error=EIO:when=1", LastStep::anyPath},
-                    LastStep{"splitHeaderRenameFails", &kSplitWorker, "renameat:error=EROFS:when=4", LastStep::anyPath},
+                    LastStep{"splitHeaderNameRefused", &kSplitWorker, "linkat:error=EROFS:when=4", LastStep::anyPath},
                     LastStep{"mergeRenameFails", &kMergeWorker, "renameat:error=EROFS", LastStep::anyPath},
                     LastStep{"mergeFlushFails", &kMergeWorker, "fdatasync:error=EIO", LastStep::anyPath}),
     [](const auto& info) { return std::string(info.param.name); });
