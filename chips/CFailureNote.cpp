@@ -5,6 +5,7 @@ void CFailureNote::Clear()
     std::lock_guard guard(m_lock);
     m_strText = CString();
     m_strPartialPath = CString();
+    m_bOutputComplete = FALSE;
 }
 
 void CFailureNote::Set(const CString& strText)
@@ -15,8 +16,7 @@ void CFailureNote::Set(const CString& strText)
 
 void CFailureNote::Set(const CFileException& e)
 {
-    if (e.m_lOsError == 0) Set(e.GetErrorMessage());
-    else Set(e.GetErrorMessage() + u" (" + e.GetOsErrorText() + u")");
+    Set(e.Describe());
 }
 
 CString CFailureNote::Get() const
@@ -35,4 +35,17 @@ CString CFailureNote::GetPartialPath() const
 {
     std::lock_guard guard(m_lock);
     return m_strPartialPath;
+}
+
+void CFailureNote::SetOutputComplete(const CString& strText)
+{
+    std::lock_guard guard(m_lock);
+    m_strText = strText;
+    m_bOutputComplete = TRUE;
+}
+
+BOOL CFailureNote::IsOutputComplete() const
+{
+    std::lock_guard guard(m_lock);
+    return m_bOutputComplete;
 }

@@ -17,6 +17,10 @@ public:
     // "Disk full while accessing /x/film.avi.D02. (No space left on device)".
     void Set(const CFileException& e);
     CString Get() const;
+    // The run did its job (the output has its name, whole) but a later step failed; strText says
+    // which. Front ends report it as that, not as a failed run.
+    void SetOutputComplete(const CString& strText);
+    BOOL IsOutputComplete() const;
 
     // The path of the incomplete output that a cancelled or failed run kept; empty when none.
     void SetPartialPath(const CString& strPath);
@@ -26,4 +30,5 @@ private:
     mutable std::mutex m_lock;
     CString m_strText;
     CString m_strPartialPath;
+    BOOL m_bOutputComplete = FALSE;
 };

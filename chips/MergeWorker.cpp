@@ -91,11 +91,10 @@ UINT NameOutput(CWorkerRun& run, CFolder& folder, CFile& fileOutput)
         run.Fail(e);
         return TR_IO_FAILED;
     }
+    const CString strTarget = fileOutput.GetFilePath();
     if (!fileOutput.Close(&e) || !folder.Flush(&e)) {
-        CFailureNote note;
-        note.Set(e);
-        run.Fail(fileOutput.GetFilePath() + u" is the new, complete file, but it may not be on the disk yet: " +
-                 note.Get());
+        run.GetFailureNote().SetOutputComplete(strTarget + u" is the new, complete file, but its name may not be on the disk yet: " +
+                                               e.Describe());
         return TR_IO_FAILED;
     }
     return TR_FINISHED;

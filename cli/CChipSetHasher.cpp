@@ -114,12 +114,12 @@ void CChipSetHasher::ReadPieces()
                 // Ctrl-C ends the hashing too, once the copy is over.
                 if (AfxInterruptArrived()) return fail(u"The checksums were not finished.");
                 if (!bOpen && !(bOpen = reader.Open(piece.strPath, &e) && reader.Seek(piece.nOffset, &e)))
-                    return fail(e.GetErrorMessage() + u" (" + e.GetOsErrorText() + u")");
+                    return fail(e.Describe());
                 const UINT nWant = UINT(std::min<ULONGLONG>({HASH_READ_SIZE, nWritten - nSetPos, piece.nSize - nPiecePos}));
                 // The slot is the reader's alone until m_nFilled counts it.
                 const UINT nRead = reader.Read(pSlot->bytes.data(), nWant, &e);
                 if (nRead == CSequentialReader::readFailed)
-                    return fail(e.GetErrorMessage() + u" (" + e.GetOsErrorText() + u")");
+                    return fail(e.Describe());
                 if (nRead < nWant) return fail(piece.strPath + u" ended before its last byte.");
                 pSlot->nPiece = i;
                 pSlot->nCount = nRead;

@@ -99,7 +99,7 @@ BOOL WriteChecksumFile(const CString& strPath, const CHECKSUMLIST& list, UINT nM
         !file.CreateIn(folder, strPath.Mid(nSlash + 1), nMode, FALSE, &e) ||
         !file.Write(text.data(), UINT(text.size()), &e) || !file.Flush(&e) || !file.Close(&e) || !folder.Flush(&e)) {
         file.Abort();
-        strFailure = e.GetErrorMessage() + u" (" + e.GetOsErrorText() + u")";
+        strFailure = e.Describe();
         return FALSE;
     }
     return TRUE;
@@ -110,13 +110,13 @@ BOOL ReadChecksumFile(const CString& strPath, CHECKSUMLIST& list, CString& strFa
     CSequentialReader reader;
     CFileException e;
     if (!reader.Open(strPath, &e)) {
-        strFailure = e.GetErrorMessage() + u" (" + e.GetOsErrorText() + u")";
+        strFailure = e.Describe();
         return FALSE;
     }
     std::string text(MAX_CHECKSUM_FILE + 1, '\0');
     const UINT nRead = reader.Read(text.data(), UINT(text.size()), &e);
     if (nRead == CSequentialReader::readFailed) {
-        strFailure = e.GetErrorMessage() + u" (" + e.GetOsErrorText() + u")";
+        strFailure = e.Describe();
         return FALSE;
     }
     if (nRead > MAX_CHECKSUM_FILE) {

@@ -24,7 +24,3 @@ void SayError(const CString& strText)
     AfxWriteStream(STDERR_STREAM, text.data(), text.size());
 }
 
-CString DescribeFailure(const CFileException& e)
-{
-    return e.GetErrorMessage() + u" (" + e.GetOsErrorText() + u")";
-}

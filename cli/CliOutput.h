@@ -9,6 +9,3 @@
 CString LoadText(UINT nID, const CString& strDetail = CString());
 void SayResult(const CString& strText);
 void SayError(const CString& strText);
-// A file failure in the framework's words with the system's reason:
-// "Disk full while accessing /x/a.D02. (No space left on device)".
-CString DescribeFailure(const CFileException& e);

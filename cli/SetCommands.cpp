@@ -53,7 +53,7 @@ int ReadHeader(SETINFO& set, int nStatusWhenBad)
         SayError(LoadText(IDP_BAD_HEADER_CHIP) + u" (" + set.strHeader + u" is not a regular file)");
         return nStatusWhenBad;
     case HeaderVerdict::fileError:
-        SayError(DescribeFailure(header.error));
+        SayError(header.error.Describe());
         return EXIT_OPEN_FAILED;
     default: {
         CString strWhy;
@@ -70,7 +70,7 @@ int NameSet(const CString& strChosen, SETINFO& set, int nStatusWhenBad)
 {
     const AFX_FILE_KIND kind = AfxGetFileKind(strChosen);
     if (kind == AFX_FILE_MISSING) {
-        SayError(DescribeFailure(CFileException(CFileException::fileNotFound, ENOENT, strChosen)));
+        SayError(CFileException(CFileException::fileNotFound, ENOENT, strChosen).Describe());
         return EXIT_OPEN_FAILED;
     }
     if (kind != AFX_FILE_REGULAR) {
@@ -105,7 +105,7 @@ CString ChipProblem(const CString& strPath, UINT i, UINT nChips, ULONGLONG& nSiz
     }
     CSequentialReader reader;
     CFileException e;
-    if (!reader.Open(strPath, &e)) return DescribeFailure(e);
+    if (!reader.Open(strPath, &e)) return e.Describe();
     nSize = reader.GetLength();
     const CString strSize = CString::FromUtf8(std::to_string(nSize));
     const CString strReferenceSize = CString::FromUtf8(std::to_string(nReferenceSize));
@@ -344,7 +344,7 @@ int RunMerge(const CLIOPTIONS& opt)
         SayError(LoadText(IDP_OPEN_CHIP_FAILED) + u" " + chips.strBadChip + u" is not a regular file.");
         return EXIT_REFUSED;
     case ChipSetVerdict::fileError:
-        SayError(LoadText(IDP_OPEN_CHIP_FAILED) + u" " + DescribeFailure(chips.error));
+        SayError(LoadText(IDP_OPEN_CHIP_FAILED) + u" " + chips.error.Describe());
         // A chip that is not there leaves the set incomplete; one that will not open is a fault.
         return chips.error.m_cause == CFileException::fileNotFound ? EXIT_REFUSED : EXIT_OPEN_FAILED;
     case ChipSetVerdict::wrongSize: {
@@ -422,7 +422,7 @@ int RunMerge(const CLIOPTIONS& opt)
         // The worker keeps no reason; checking the set again names the chip and says why.
         const CHIPSET again = CheckChipSet(set.strBase, set.nChips);
         CString strWhy;
-        if (again.verdict == ChipSetVerdict::fileError) strWhy = u" " + DescribeFailure(again.error);
+        if (again.verdict == ChipSetVerdict::fileError) strWhy = u" " + again.error.Describe();
         else if (again.verdict != ChipSetVerdict::ok) strWhy = u" " + again.strBadChip;
         SayError(LoadText(IDP_OPEN_CHIP_FAILED) + strWhy + PartialNote());
         return EXIT_OPEN_FAILED;
@@ -431,6 +431,10 @@ int RunMerge(const CLIOPTIONS& opt)
         SayError(LoadText(IDP_WORKER_NOT_STARTED));
         return EXIT_IO_FAILED;
     default:
+        if (g_mergeWorker.failure.IsOutputComplete()) {
+            SayError(GetMergeFailure());
+            return EXIT_IO_FAILED;
+        }
         SayError(LoadText(IDP_MERGE_IO_FAILED, GetMergeFailure()) + PartialNote());
         return check.FoundMismatch() ? EXIT_NOT_WHOLE : EXIT_IO_FAILED;
     }

@@ -48,7 +48,7 @@ int RunSplit(const CLIOPTIONS& opt)
         return EXIT_REFUSED;
     }
     if (source.verdict == FileVerdict::fileError) {
-        SayError(DescribeFailure(source.error));
+        SayError(source.error.Describe());
         return EXIT_OPEN_FAILED;
     }
     if (AfxGetFileKind(strFolder) != AFX_FILE_DIRECTORY) {
@@ -132,7 +132,7 @@ int RunSplit(const CLIOPTIONS& opt)
         // The worker keeps no reason; asking the file again gives one.
         const READABLEFILE again = CheckReadableFile(strSource);
         SayError(LoadText(IDP_OPEN_SOURCE_FAILED) + u" " +
-                 (again.verdict == FileVerdict::fileError ? DescribeFailure(again.error) : strSource));
+                 (again.verdict == FileVerdict::fileError ? again.error.Describe() : strSource));
         return EXIT_OPEN_FAILED;
     }
     case RUN_NOT_STARTED:

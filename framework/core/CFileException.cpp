@@ -88,3 +88,9 @@ CString CFileException::GetOsErrorText() const
     const char* psz = strerror_r(int(m_lOsError), buf, sizeof buf);
     return CString::FromUtf8(psz);
 }
+
+CString CFileException::Describe() const
+{
+    if (m_lOsError == 0) return GetErrorMessage();
+    return GetErrorMessage() + u" (" + GetOsErrorText() + u")";
+}

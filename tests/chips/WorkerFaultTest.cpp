@@ -345,6 +345,22 @@ INSTANTIATE_TEST_SUITE_P(
                     LastStep{"mergeFlushFails", &kMergeWorker, "fdatasync:error=EIO", LastStep::anyPath}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The folder flush after the output took the target's name fails: the target is the new, whole
+// file, and the note says so rather than that the merge failed.
+TEST(MergeFolderFlushFails, AfterTheNameSaysTheTargetIsComplete)
+{
+    if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    TempDir dir;
+    CJob job(kMergeWorker, dir.file("in"), dir.file("out"));
+    job.SetInputs();
+    ChildRunRecord child = RunWorkerUnderStrace(kMergeWorker, "", "fsync:error=EIO");
+    ASSERT_TRUE(child.bRan);
+    EXPECT_EQ(child.nResult, TR_IO_FAILED);
+    EXPECT_EQ(ReadFile(job.output), job.whole);
+    EXPECT_NE(child.strFailure.find(job.output + " is the new, complete file"), std::string::npos) << child.strFailure;
+    EXPECT_FALSE(FileExists(job.Partial()));
+}
+
 // The merge's folder is removed while it runs: the output can take no name, and the run fails.
 TEST(MergeFolderRemoved, DuringTheRunIsAFailure)
 {
