@@ -377,4 +377,24 @@ TEST(MergeChipLink, IsRefusedNotFollowed)
     EXPECT_FALSE(FileExists(dir.file("joined")));
 }
 
+// Hidden names that a dead run of the same set left (none holds their lock) are removed when the
+// next run claims the set; one whose lock a live process holds, and another set's, stay.
+TEST(DeadTemporaries, AreRemovedByTheNextRunOfTheSet)
+{
+    TempDir dir;
+    fs::create_directories(dir.file("out"));
+    WritePatternFile(dir.file("film.avi"), kSourceSize, 6);
+    const std::string prefix = dir.file("out/.tvx-") + AfxSetNameKey(u"film.avi") + "-";
+    const std::string dead = prefix + "dead01", live = prefix + "live01";
+    const std::string other = dir.file("out/.tvx-") + AfxSetNameKey(u"other.avi") + "-dead02";
+    for (const std::string& path : {dead, live, other}) WritePatternFile(path, 1000, 1);
+    CLockHolder holder(live);
+    ASSERT_TRUE(holder.IsHeld());
+    SetSplitInputs(dir.file("film.avi"), dir.file("out"), 3, 16, kSourceSize);
+    EXPECT_EQ(RunWorker(kSplitWorker).nResult, TR_FINISHED);
+    EXPECT_FALSE(FileExists(dead));
+    EXPECT_TRUE(FileExists(live)) << "a live run's temporary is not touched";
+    EXPECT_TRUE(FileExists(other)) << "another set's temporaries are that set's runs' to remove";
+}
+
 }  // namespace
