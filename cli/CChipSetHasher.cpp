@@ -1,6 +1,6 @@
 #include "cli/CChipSetHasher.h"
 
-#include "cli/CSha256.h"
+#include "framework/core/CSha256.h"
 #include "framework/core/CSequentialReader.h"
 #include "framework/core/InterruptSignal.h"
 

@@ -1,4 +1,4 @@
-#include "cli/CSha256.h"
+#include "framework/core/CSha256.h"
 
 #include <openssl/evp.h>
 
@@ -24,20 +24,23 @@ BOOL CSha256::Update(const void* pData, size_t nCount)
     return m_bValid;
 }
 
+BOOL CSha256::FinishDigest(BYTE (&digest)[SHA256_SIZE])
+{
+    unsigned int nLength = 0;
+    const BOOL bDone = m_bValid && EVP_DigestFinal_ex(m_pContext, digest, &nLength) == 1 && nLength == SHA256_SIZE;
+    m_bValid = FALSE;
+    return bDone;
+}
+
 std::string CSha256::Finish()
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int nLength = 0;
-    if (!m_bValid || EVP_DigestFinal_ex(m_pContext, digest, &nLength) != 1) {
-        m_bValid = FALSE;
-        return {};
-    }
-    m_bValid = FALSE;
+    BYTE digest[SHA256_SIZE];
+    if (!FinishDigest(digest)) return {};
     static const char hex[] = "0123456789abcdef";
     std::string text;
-    for (unsigned int i = 0; i < nLength; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 15];
+    for (BYTE b : digest) {
+        text += hex[b >> 4];
+        text += hex[b & 15];
     }
     return text;
 }

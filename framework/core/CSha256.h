@@ -6,6 +6,8 @@
 
 #include <string>
 
+constexpr UINT SHA256_SIZE = 32;
+
 struct evp_md_ctx_st;
 
 class CSha256 {
@@ -23,6 +25,8 @@ public:
     // The digest as 64 lower-case hex digits, or an empty string when libcrypto failed. The
     // stream must be Reset before it is fed again.
     std::string Finish();
+    // The digest as its 32 bytes; FALSE when libcrypto failed. Reset before feeding it again.
+    BOOL FinishDigest(BYTE (&digest)[SHA256_SIZE]);
 
 private:
     evp_md_ctx_st* m_pContext;
