@@ -15,6 +15,13 @@ CString ChipPath(const CString& strBase, INT nIndex)
     return strBase + strExtension;
 }
 
+CString RecoveryChipPath(const CString& strBase, INT nIndex)
+{
+    CString strExtension;
+    strExtension.Format(u".R%02d", nIndex);
+    return strBase + strExtension;
+}
+
 CString HeaderChipPath(const CString& strBase)
 {
     return strBase + HEADER_CHIP_EXTENSION;

@@ -12,6 +12,9 @@ CString PathInFolder(const CString& strFolder, const CString& strName);
 // header chip with any other count is refused before a chip is named.
 CString ChipPath(const CString& strBase, INT nIndex);
 
+// strBase + ".R%02d" of nIndex: recovery chip 1 is ".R01"; no chip pattern (".D…") matches it.
+CString RecoveryChipPath(const CString& strBase, INT nIndex);
+
 // strBase + ".DQK".
 CString HeaderChipPath(const CString& strBase);
 

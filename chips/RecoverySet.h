@@ -1,0 +1,72 @@
+#pragma once
+// Checking a set against its recovery chips, and rebuilding what is missing or damaged. The
+// recovery chips' headers say what the set is (chip count, sizes, every data chip's SHA-256), so
+// neither the header chip nor a checksum list is needed: a data chip is good when it has its size
+// and digest, a recovery chip when its header is valid, names itself, agrees with the others and
+// its parity has its digest. The set can be repaired when at least as many recovery chips are
+// good as data chips are not.
+
+#include "chips/RecoveryFormat.h"
+#include "framework/core/CString.h"
+
+#include <functional>
+#include <vector>
+
+enum class ChipHealth {
+    good,
+    missing,     // no such file
+    unreadable,  // not a regular file, or it would not open or read
+    wrongSize,   // not the size the set gives it
+    damaged,     // the size is right but the digest (or, for a recovery chip, the header) is not
+};
+
+struct CHIPHEALTH {
+    CString strPath;
+    ChipHealth health = ChipHealth::missing;
+    CString strWhy;  // a sentence naming the chip, empty when good
+};
+
+enum class RecoveryScanVerdict {
+    ok,            // the recovery chips agree on one set; the chip lists are filled
+    noRecovery,    // no valid recovery chip of strBase: nothing to check or rebuild with
+    twoSets,       // valid recovery chips that describe different sets: strWhy names two
+};
+
+struct RECOVERYSCAN {
+    RecoveryScanVerdict verdict = RecoveryScanVerdict::noRecovery;
+    CString strWhy;
+    RECOVERYHEADER header;              // the set, as its recovery chips tell it
+    std::vector<CHIPHEALTH> vecData;      // n data chips
+    std::vector<CHIPHEALTH> vecRecovery;  // K recovery chips
+    BOOL bHeaderChipGood = FALSE;       // NAME.DQK holds n
+    CString strHeaderWhy;
+
+    UINT CountBadData() const;
+    UINT CountGoodRecovery() const;
+    UINT CountBadRecovery() const { return UINT(vecRecovery.size()) - CountGoodRecovery(); }
+    BOOL IsWhole() const { return CountBadData() == 0 && CountBadRecovery() == 0 && bHeaderChipGood; }
+    BOOL IsRepairable() const { return verdict == RecoveryScanVerdict::ok && CountBadData() <= CountGoodRecovery(); }
+};
+
+// TRUE when strBase has any file at a recovery chip's name (NAME.R01 … NAME.R156).
+BOOL HasRecoveryChips(const CString& strBase);
+
+// Reads every recovery chip of strBase and hashes every data chip and every recovery chip's
+// parity (on several threads). pfnStop, when given, is asked between pieces; TRUE stops the
+// scan, which then returns with verdict noRecovery.
+RECOVERYSCAN ScanRecoverySet(const CString& strBase, const std::function<BOOL()>& pfnStop = {});
+
+struct REPAIRRESULT {
+    BOOL bDone = FALSE;
+    CString strFailure;                  // why the repair did nothing, when not done
+    std::vector<CString> vecRebuilt;     // every chip written, in its place
+    std::vector<CString> vecKept;        // where each damaged original was kept
+};
+
+// Rebuilds every bad data chip and bad recovery chip of a repairable scan, and the header chip
+// when it is missing or wrong. Each rebuilt chip is written under a temporary name, checked
+// against its digest, put on the disk, and only then given its name; a damaged file at that name
+// is first kept under a free name (NAME.D05.bad, NAME.D05.bad.1 …). Nothing is renamed unless
+// every rebuilt chip matched. The header chip comes last, after the chips it counts.
+REPAIRRESULT RepairRecoverySet(const CString& strBase, const RECOVERYSCAN& scan,
+                               const std::function<BOOL()>& pfnStop = {});

@@ -1,0 +1,58 @@
+#pragma once
+// The split's side of recovery chips. A split with recovery chips copies the source stripe by
+// stripe rather than chip by chip: one stripe is the same range of every data chip, so the bytes
+// are read once, written to their chips, hashed and encoded while the next stripe is read, and
+// only a stripe of pieces is ever in memory (at most STRIPE_BUDGET bytes, whatever the size of
+// the file). The recovery chips are written under temporary names during the copy and named,
+// headers written and flushed, only by Finish, which the worker calls after the data chips and
+// before the header chip.
+
+#include "chips/RecoveryFormat.h"
+#include "chips/WorkerRun.h"
+
+#include <memory>
+#include <vector>
+
+// The most memory the two stripes of a split or a repair take together.
+constexpr ULONGLONG STRIPE_BUDGET = 32ull << 20;
+
+// Bytes of each chip that one stripe holds, for n + K chips of nChipSize bytes: a power of two
+// from one block to 1 MiB, so that it divides every chip size, as large as the budget allows.
+UINT StripePieceSize(UINT nChips, ULONGLONG nChipSize);
+
+class CRecoveryWriter {
+public:
+    explicit CRecoveryWriter(UINT nRecovery) : m_nRecovery(nRecovery) {}
+    ~CRecoveryWriter();
+    CRecoveryWriter(const CRecoveryWriter&) = delete;
+    CRecoveryWriter& operator=(const CRecoveryWriter&) = delete;
+
+    UINT GetRecoveryTotal() const { return m_nRecovery; }
+
+    // Copies a whole set: fileSource (any position) into vecChips, the nChips data chips, open
+    // and empty, of chip size nChipSize, for a source of nSourceSize bytes, with the recovery
+    // chips of strBase beside them. Recovery chips of strBase numbered above K, an earlier set's,
+    // are removed first. One progress message per block of every chip, the state tested after
+    // every stripe. nCopied is what reached the data chips; end says how the copy ended: endOfFile when the
+    // source did not end where nSourceSize says. FALSE
+    // when a file failed (the failure is noted in run).
+    BOOL CopySet(CWorkerRun& run, CFile& fileSource, std::vector<std::unique_ptr<CFile>>& vecChips,
+                 const CString& strBase, ULONGLONG nChipSize, ULONGLONG nSourceSize, ULONGLONG& nCopied, CopyEnd& end);
+
+    // After a complete copy: writes every recovery chip's header, puts it on the disk and gives
+    // it its name. FALSE when one failed; those not yet named are removed.
+    BOOL Finish(CWorkerRun& run);
+
+    // Removes the recovery chips not yet named (a stopped or failed run).
+    void Abort();
+
+private:
+    UINT m_nRecovery;
+    std::vector<std::unique_ptr<CFile>> m_vecFiles;
+    RECOVERYHEADER m_header;
+    std::vector<SHA256DIGEST> m_vecParityDigests;
+};
+
+// The writer of the next split, or nullptr for a split without recovery chips. A worker input:
+// set by the front end before the worker starts, only read while it runs.
+extern CRecoveryWriter* g_pComminuteRecovery;
