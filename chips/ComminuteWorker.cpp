@@ -5,7 +5,10 @@
 #include "chips/HeaderChip.h"
 #include "chips/OwnList.h"
 #include "chips/PathBuffer.h"
+#include "chips/RecoveryWriter.h"
+#include "framework/core/FileAt.h"
 
+#include <memory>
 #include <vector>
 
 std::atomic<int32_t> g_nComminuteState{TS_IDLE};
@@ -78,6 +81,35 @@ BOOL CopyChip(CWorkerRun& run, CFile& fileSource, SPLITOUTPUT& out, INT nIndex, 
     return (fileChip.Close(&e) || run.Fail(e)) && bCopied;
 }
 
+// The whole set at once, stripe by stripe, for a split that writes recovery chips: every data
+// chip is created first, then named as CopyChip names it.
+BOOL CopyStriped(CWorkerRun& run, CRecoveryWriter& recovery, CFile& fileSource, SPLITOUTPUT& out, ULONGLONG& nCopied,
+                 CopyEnd& end)
+{
+    std::vector<std::unique_ptr<CFile>> vecChips;
+    CFileException e;
+    for (UINT i = 1; i <= g_nChipTotal; ++i) {
+        vecChips.push_back(std::make_unique<CFile>());
+        if (!vecChips.back()->CreateIn(out.folder, ChipPath(out.strName, INT(i)), out.nMode, FALSE, &e))
+            return run.Fail(e);
+    }
+    BOOL bOk = recovery.CopySet(run, fileSource, vecChips, out.folder, out.strName, out.nMode,
+                                ULONGLONG(g_nBlocksPerChip) * BLOCK_SIZE, g_nComminuteSourceSize, nCopied, end);
+    for (std::unique_ptr<CFile>& pChip : vecChips) {
+        if (bOk && end != CopyEnd::stopped && !pChip->Flush(&e)) bOk = run.Fail(e);
+        if (!pChip->Commit(TRUE, &e)) {
+            pChip->Abort();
+            if (bOk) bOk = run.Fail(e);
+            continue;
+        }
+        FILEIDENTITY chip;
+        pChip->GetIdentity(chip);
+        out.vecChips.push_back(chip);
+        if (!pChip->Close(&e) && bOk) bOk = run.Fail(e);
+    }
+    return bOk;
+}
+
 // After the last chip: every byte measured was copied, the source has no more, and it is the
 // very file that was opened, neither written to nor replaced meanwhile.
 BOOL CheckSourceEnded(CWorkerRun& run, CFile& fileSource, const FILEIDENTITY& opened, ULONGLONG nCopied)
@@ -142,16 +174,30 @@ UINT Comminute(CWorkerRun& run)
         fileSource.GetIdentity(opened);
         bFailed = !PrepareSplit(run, fileSource, strFolder, out);
         ULONGLONG nCopied = 0;
-        for (UINT i = 1; !bFailed && i <= g_nChipTotal && run.IsRunning(); ++i) {
+        if (g_pComminuteRecovery && !bFailed) {
+            CopyEnd end = CopyEnd::blockLimit;
+            bFailed = !CopyStriped(run, *g_pComminuteRecovery, fileSource, out, nCopied, end);
+            if (!bFailed && end == CopyEnd::endOfFile) bFailed = !SourceChanged(run, strSource);
+        }
+        for (UINT i = 1; !g_pComminuteRecovery && !bFailed && i <= g_nChipTotal && run.IsRunning(); ++i) {
             CopyEnd end = CopyEnd::blockLimit;
             bFailed = !CopyChip(run, fileSource, out, INT(i), nCopied, end);
             // The source ends only where it was measured to end.
             if (!bFailed && end == CopyEnd::endOfFile && nCopied != g_nComminuteSourceSize)
                 bFailed = !SourceChanged(run, strSource);
         }
+        // The striped copy reads at offsets and leaves the position where it was.
+        if (!bFailed && run.IsRunning() && g_pComminuteRecovery && !AfxSeekFile(fileSource, nCopied, &e))
+            bFailed = !run.Fail(e);
         if (!bFailed && run.IsRunning()) bFailed = !CheckSourceEnded(run, fileSource, opened, nCopied);
     }
     fileSource.Close();
+
+    // Recovery chips are named after the data chips and before the header chip.
+    if (g_pComminuteRecovery) {
+        if (!bFailed && run.IsRunning()) bFailed = !CheckChipsAreOurs(run, out) || !g_pComminuteRecovery->Finish(run);
+        g_pComminuteRecovery->Abort();
+    }
 
     if (!bFailed && run.IsRunning()) bFailed = !CheckChipsAreOurs(run, out) || !WriteHeaderChip(run, out, g_nChipTotal);
 

@@ -50,8 +50,8 @@ CRecoveryWriter::~CRecoveryWriter()
 }
 
 BOOL CRecoveryWriter::CopySet(CWorkerRun& run, CFile& fileSource, std::vector<std::unique_ptr<CFile>>& vecChips,
-                              const CString& strBase, ULONGLONG nChipSize, ULONGLONG nSourceSize, ULONGLONG& nCopied,
-                              CopyEnd& end)
+                              CFolder& folder, const CString& strName, UINT nMode, ULONGLONG nChipSize,
+                              ULONGLONG nSourceSize, ULONGLONG& nCopied, CopyEnd& end)
 {
     const UINT n = UINT(vecChips.size());
     const UINT k = m_nRecovery;
@@ -63,11 +63,11 @@ BOOL CRecoveryWriter::CopySet(CWorkerRun& run, CFile& fileSource, std::vector<st
 
     CFileException e;
     for (UINT r = k + 1; r <= MAX_RECOVERY_TOTAL; ++r)
-        if (!AfxRemoveFile(RecoveryChipPath(strBase, INT(r)), &e)) return run.Fail(e);
+        if (!folder.Remove(RecoveryChipPath(strName, INT(r)), &e)) return run.Fail(e);
     m_vecFiles.clear();
     for (UINT r = 1; r <= k; ++r) {
         m_vecFiles.push_back(std::make_unique<CFile>());
-        if (!m_vecFiles.back()->Open(RecoveryChipPath(strBase, INT(r)), CFile::modeCreate | CFile::modeReadWrite, &e))
+        if (!m_vecFiles.back()->CreateIn(folder, RecoveryChipPath(strName, INT(r)), nMode, FALSE, &e))
             return run.Fail(e);
     }
 
@@ -153,15 +153,6 @@ BOOL CRecoveryWriter::CopySet(CWorkerRun& run, CFile& fileSource, std::vector<st
     }
     if (!bOk) return end == CopyEnd::endOfFile;
     if (end == CopyEnd::stopped) return TRUE;
-    // The source ends where it was measured to end.
-    BYTE nExtra = 0;
-    const UINT nMore = AfxReadAt(fileSource, &nExtra, 1, nSourceSize, &e);
-    if (nMore == CFile::readFailed) return run.Fail(e);
-    if (nMore != 0 || nCopied != nSourceSize) {
-        end = CopyEnd::endOfFile;
-        return TRUE;
-    }
-
     m_vecParityDigests.assign(k, SHA256DIGEST{});
     m_header.vecChipDigests.assign(n, SHA256DIGEST{});
     BYTE raw[SHA256_SIZE];

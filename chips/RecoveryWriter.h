@@ -29,15 +29,16 @@ public:
 
     UINT GetRecoveryTotal() const { return m_nRecovery; }
 
-    // Copies a whole set: fileSource (any position) into vecChips, the nChips data chips, open
-    // and empty, of chip size nChipSize, for a source of nSourceSize bytes, with the recovery
-    // chips of strBase beside them. Recovery chips of strBase numbered above K, an earlier set's,
-    // are removed first. One progress message per block of every chip, the state tested after
+    // Copies a whole set: fileSource (read at offsets, its position untouched) into vecChips,
+    // the data chips, new and empty, of chip size nChipSize, for a source of nSourceSize bytes,
+    // with the recovery chips of NAME strName created in folder beside them with mode nMode.
+    // Recovery chips of NAME numbered above K, an earlier set's, are removed first. One progress message per block of every chip, the state tested after
     // every stripe. nCopied is what reached the data chips; end says how the copy ended: endOfFile when the
-    // source did not end where nSourceSize says. FALSE
+    // source ended early. FALSE
     // when a file failed (the failure is noted in run).
     BOOL CopySet(CWorkerRun& run, CFile& fileSource, std::vector<std::unique_ptr<CFile>>& vecChips,
-                 const CString& strBase, ULONGLONG nChipSize, ULONGLONG nSourceSize, ULONGLONG& nCopied, CopyEnd& end);
+                 CFolder& folder, const CString& strName, UINT nMode, ULONGLONG nChipSize,
+                 ULONGLONG nSourceSize, ULONGLONG& nCopied, CopyEnd& end);
 
     // After a complete copy: writes every recovery chip's header, puts it on the disk and gives
     // it its name. FALSE when one failed; those not yet named are removed.

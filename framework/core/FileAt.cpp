@@ -41,3 +41,10 @@ BOOL AfxWriteAt(CFile& file, const void* pBuf, UINT nCount, ULONGLONG nOffset, C
     }
     return TRUE;
 }
+
+BOOL AfxSeekFile(CFile& file, ULONGLONG nOffset, CFileException* pError)
+{
+    if (::lseek(file.m_hFile, off_t(nOffset), SEEK_SET) >= 0) return TRUE;
+    SetError(pError, errno, file);
+    return FALSE;
+}

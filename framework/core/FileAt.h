@@ -9,3 +9,6 @@ UINT AfxReadAt(CFile& file, void* pBuf, UINT nCount, ULONGLONG nOffset, CFileExc
 
 // Writes all nCount bytes at nOffset or fails.
 BOOL AfxWriteAt(CFile& file, const void* pBuf, UINT nCount, ULONGLONG nOffset, CFileException* pError = nullptr);
+
+// Moves the file's position to nOffset.
+BOOL AfxSeekFile(CFile& file, ULONGLONG nOffset, CFileException* pError = nullptr);
