@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "chips/RecoveryFormat.h"
 #include "res/Resource.h"
 
 #include <cstring>
@@ -69,6 +70,7 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
     if (command == "split") opt.command = CliCommand::split;
     else if (command == "merge") opt.command = CliCommand::merge;
     else if (command == "verify") opt.command = CliCommand::verify;
+    else if (command == "repair") opt.command = CliCommand::repair;
     else {
         strError = u"unknown command '" + CString::FromUtf8(command) + u"'";
         return FALSE;
@@ -103,13 +105,13 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
             value = arg.substr(nEq + 1);
             bInlineValue = TRUE;
         }
-        const bool bTakesValue = name == "--size" || name == "--parts" || name == "--to";
-        const bool bSplitOnly = name == "--size" || name == "--parts" || name == "--checksum";
+        const bool bTakesValue = name == "--size" || name == "--parts" || name == "--to" || name == "--recovery";
+        const bool bSplitOnly = name == "--size" || name == "--parts" || name == "--checksum" || name == "--recovery";
         const bool bMergeOnly = name == "--force" || name == "--verify";
         const bool bKnown = bTakesValue || bSplitOnly || bMergeOnly;
         if (!bKnown || (bSplitOnly && opt.command != CliCommand::split) ||
             (bMergeOnly && opt.command != CliCommand::merge) ||
-            (name == "--to" && opt.command == CliCommand::verify)) {
+            (name == "--to" && (opt.command == CliCommand::verify || opt.command == CliCommand::repair))) {
             strError = u"'" + CString::FromUtf8(name) + u"' is not an option of " + CString::FromUtf8(command);
             return FALSE;
         }
@@ -134,6 +136,13 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
                 return FALSE;
             }
             opt.nParts = UINT(n);
+        } else if (name == "--recovery") {
+            const long long n = ParseNumber(value);
+            if (n < 1 || n > MAX_RECOVERY_TOTAL) {
+                strError = u"--recovery takes a whole number of recovery chips from 1 to 156";
+                return FALSE;
+            }
+            opt.nRecovery = UINT(n);
         } else if (name == "--to") {
             opt.strFolder = CString::FromUtf8(value);
         } else if (name == "--checksum") {
@@ -160,7 +169,7 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
             return FALSE;
         }
     }
-    if (opt.command != CliCommand::verify && opt.strFolder.IsEmpty()) {
+    if (opt.command != CliCommand::verify && opt.command != CliCommand::repair && opt.strFolder.IsEmpty()) {
         strError = Text(IDP_SELECT_FOLDER);
         return FALSE;
     }
@@ -171,8 +180,10 @@ const char* UsageText()
 {
     return "Usage:\n"
            "  tarvex-cli split SOURCE (--size N[M|G] | --size fat32 | --parts K) --to DIR [--checksum]\n"
+           "                   [--recovery K]\n"
            "  tarvex-cli merge CHIP-OR-HEADER --to DIR [--force] [--verify]\n"
            "  tarvex-cli verify CHIP-OR-HEADER\n"
+           "  tarvex-cli repair CHIP-OR-HEADER\n"
            "\n"
            "split   cuts SOURCE into chips NAME.D01, NAME.D02, ... of a whole number of MiB in DIR,\n"
            "        then writes the header chip NAME.DQK that counts them (1 to 100 chips).\n"
@@ -181,12 +192,18 @@ const char* UsageText()
            "  --parts K       the smallest whole-MiB chip size that gives at most K chips\n"
            "  --checksum      also writes NAME.sha256 (SHA-256 of every chip and of the whole\n"
            "                  file) beside the chips, in the format sha256sum -c reads\n"
+           "  --recovery K    also writes K recovery chips NAME.R01 ... (1 to 156): any K missing\n"
+           "                  or damaged chips of the set can then be rebuilt\n"
            "merge   joins the set that a chip or the header chip names into DIR/NAME.\n"
            "  --force         replaces an existing DIR/NAME (only once the join is complete)\n"
            "  --verify        checks the joined file against NAME.sha256 after joining\n"
            "verify  checks a set: its header chip counts 2 to 100 chips, every chip is there and a\n"
            "        regular file, all but the last have one size and the last is no larger;\n"
-           "        with NAME.sha256 beside the chips, every chip's and the whole file's SHA-256.\n"
+           "        with NAME.sha256 beside the chips, every chip's and the whole file's SHA-256;\n"
+           "        with recovery chips, every chip's SHA-256 as they give it, and whether the set\n"
+           "        can be repaired.\n"
+           "repair  rebuilds every missing or damaged chip of a set from its recovery chips; a\n"
+           "        damaged chip is kept as NAME.Dnn.bad.\n"
            "\n"
            "Progress shows on standard error when it is a terminal. Ctrl-C cancels a run; its\n"
            "files stay as a cancelled run leaves them (chips without a header chip).\n"
@@ -198,5 +215,6 @@ const char* UsageText()
            "  3    input refused by a check before the run (nothing written)\n"
            "  4    a file that had to be read would not open\n"
            "  5    creating, reading or writing a file failed during the run\n"
+           "  6    verify: the set is not whole, and its recovery chips can repair it\n"
            "  130  cancelled by Ctrl-C\n";
 }

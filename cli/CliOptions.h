@@ -1,12 +1,13 @@
 #pragma once
 // The command line of tarvex-cli:
-//   split SOURCE (--size N[M|G] | --size fat32 | --parts K) --to DIR [--checksum]
+//   split SOURCE (--size N[M|G] | --size fat32 | --parts K) --to DIR [--checksum] [--recovery K]
 //   merge CHIP-OR-HEADER --to DIR [--force] [--verify]
 //   verify CHIP-OR-HEADER
+//   repair CHIP-OR-HEADER
 
 #include "framework/core/CString.h"
 
-enum class CliCommand { none, help, version, split, merge, verify };
+enum class CliCommand { none, help, version, split, merge, verify, repair };
 
 struct CLIOPTIONS {
     CliCommand command = CliCommand::none;
@@ -14,6 +15,7 @@ struct CLIOPTIONS {
     CString strFolder;   // --to
     UINT nChipSize = 0;  // --size in MiB, 1 to 2147483647; 0 when not given
     UINT nParts = 0;     // --parts, 1 to 100; 0 when not given
+    UINT nRecovery = 0;  // --recovery, 1 to MAX_RECOVERY_TOTAL; 0 when not given
     BOOL bChecksum = FALSE;
     BOOL bForce = FALSE;
     BOOL bVerify = FALSE;

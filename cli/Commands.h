@@ -1,11 +1,20 @@
 #pragma once
-// The three commands of tarvex-cli. Each returns the program's exit status (cli/ExitStatus.h).
+// The commands of tarvex-cli. Each returns the program's exit status (cli/ExitStatus.h).
 
 #include "cli/CliOptions.h"
 
 int RunSplit(const CLIOPTIONS& opt);
 int RunMerge(const CLIOPTIONS& opt);
 int RunVerify(const CLIOPTIONS& opt);
+int RunRepair(const CLIOPTIONS& opt);
+
+// verify of a set with recovery chips, by their digests: an exit status, or -1 when the set named
+// by strChosen has no usable recovery chip and the plain checks apply.
+int VerifyByRecovery(const CString& strChosen);
+
+// Before a merge: a set with recovery chips that the merge's check does not find whole is
+// rebuilt first, or refused with every bad chip named. EXIT_FINISHED when the merge may go on.
+int MendBeforeMerge(const CString& strChosen);
 
 // The chip base of a set named by any of its files: NAME.DQK, NAME.D01 … NAME.D99 and
 // NAME.D100 all give NAME. FALSE when the name is none of them.

@@ -220,6 +220,7 @@ BOOL SetBaseOfChosen(const CString& strChosen, CString& strBase)
 
 int RunVerify(const CLIOPTIONS& opt)
 {
+    if (const int nStatus = VerifyByRecovery(opt.strInput); nStatus >= 0) return nStatus;
     SETINFO set;
     if (int nStatus = NameSet(opt.strInput, set, EXIT_NOT_WHOLE)) return nStatus;
 
@@ -327,6 +328,7 @@ int RunVerify(const CLIOPTIONS& opt)
 
 int RunMerge(const CLIOPTIONS& opt)
 {
+    if (int nStatus = MendBeforeMerge(opt.strInput)) return nStatus;
     SETINFO set;
     if (int nStatus = NameSet(opt.strInput, set, EXIT_REFUSED)) return nStatus;
     if (AfxGetFileKind(opt.strFolder) != AFX_FILE_DIRECTORY) {

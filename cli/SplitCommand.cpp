@@ -10,6 +10,7 @@
 #include "chips/ComminuteWorker.h"
 #include "chips/OwnList.h"
 #include "chips/ReadableFile.h"
+#include "chips/RecoveryWriter.h"
 #include "chips/WorkerInputs.h"
 #include "framework/core/FileStatus.h"
 #include "framework/core/InterruptSignal.h"
@@ -91,6 +92,7 @@ int RunSplit(const CLIOPTIONS& opt)
     const CString strBase = PathInFolder(strFolder, strName);
     CString strPlan;
     strPlan.Format(u"%s: %u chips of %u MiB", strName, plan.nChipTotal, UINT(nSizeMiB));
+    if (opt.nRecovery) strPlan.AppendFormat(u", %u recovery chips", opt.nRecovery);
     SayResult(strPlan);
 
     // A list of this program's for an earlier set is the worker's to remove; any other file of
@@ -115,11 +117,21 @@ int RunSplit(const CLIOPTIONS& opt)
         return EXIT_IO_FAILED;
     }
 
+    // Recovery chips of an earlier set of NAME would describe chips that are no longer there.
+    if (!opt.nRecovery)
+        for (UINT r = 1; r <= MAX_RECOVERY_TOTAL; ++r) {
+            const CString strOld = RecoveryChipPath(strBase, INT(r));
+            if (AfxGetFileKind(strOld) == AFX_FILE_REGULAR) std::remove(strOld.ToUtf8().c_str());
+        }
+    CRecoveryWriter recovery(opt.nRecovery);
+    g_pComminuteRecovery = opt.nRecovery ? &recovery : nullptr;
+
     HEADLESSRUN run{&g_nComminuteState, StartComminuteWorker, WM_COMMINUTE_PROGRESS, WM_COMMINUTE_DONE, nullptr};
     if (opt.bChecksum)
         run.onProgress = [&hasher](UINT nBlocks) { hasher.SetWritten(ULONGLONG(nBlocks) * BLOCK_SIZE); };
     CProgressMeter meter(plan.nBlockTotal, plan.nChipTotal, plan.nBlocksPerChip, AfxIsTerminal(STDERR_STREAM));
     const UINT nResult = RunWorkerHeadless(run, meter);
+    g_pComminuteRecovery = nullptr;
 
     if (nResult != TR_FINISHED) hasher.Stop();
     switch (nResult) {

@@ -36,6 +36,7 @@ int main(int argc, char** argv)
         case CliCommand::split: return RunSplit(opt);
         case CliCommand::merge: return RunMerge(opt);
         case CliCommand::verify: return RunVerify(opt);
+        case CliCommand::repair: return RunRepair(opt);
         default: return EXIT_BAD_ARGUMENTS;
         }
     } catch (...) {
