@@ -1,0 +1,415 @@
+// Recovery chips end to end on real files: a split through the real worker writes them, damage is
+// done to the files, and the scan and the repair must give back every chip byte for byte, or
+// refuse without touching a file.
+
+#include "WorkerHarness.h"
+
+#include "chips/ChipNaming.h"
+#include "chips/RecoveryCodec.h"
+#include "chips/RecoveryFormat.h"
+#include "chips/RecoverySet.h"
+#include "chips/RecoveryWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RecoveryFile(const std::string& base, int r)
+{
+    return RecoveryChipPath(CString::FromUtf8(base), r).ToUtf8();
+}
+
+void FlipByte(const std::string& path, uint64_t nAt)
+{
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekg(std::streamoff(nAt));
+    char c = 0;
+    f.get(c);
+    f.seekp(std::streamoff(nAt));
+    f.put(char(c ^ 0x5A));
+}
+
+// A set of nChips chips of 1 MiB, the last one nLast bytes, with nRecovery recovery chips, made
+// by the split worker.
+struct RecoveredSet {
+    TempDir dir;
+    std::string source, base;
+    std::vector<unsigned char> bytes;
+
+    RecoveredSet(UINT nChips, size_t nLast, UINT nRecovery, uint64_t nSeed = 3)
+    {
+        source = dir.file("src.bin");
+        fs::create_directories(dir.file("set"));
+        bytes = PatternBytes((nChips - 1) * kMiB + nLast, nSeed);
+        WriteFile(source, bytes);
+        base = dir.file("set/src.bin");
+        EXPECT_EQ(PlanSplit(source, dir.file("set"), 1).verdict, ChipCountVerdict::ok);
+        CRecoveryWriter writer(nRecovery);
+        g_pComminuteRecovery = &writer;
+        const RunRecord run = RunWorker(kSplitWorker);
+        g_pComminuteRecovery = nullptr;
+        ExpectOrderlyEnd(kSplitWorker, run, TR_FINISHED);
+        EXPECT_EQ(run.ProgressCount(kSplitWorker), BlockTotal(bytes.size()));
+    }
+    CString cbase() const { return CString::FromUtf8(base); }
+    std::vector<unsigned char> Chip(UINT i) const { return Slice(bytes, (i - 1) * kMiB, std::min(kMiB, bytes.size() - (i - 1) * kMiB)); }
+};
+
+// Which file a damage hits and how.
+enum class Hit { deleteData, flipData, truncateData, deleteRecovery, flipParity, flipRecoveryHeader, deleteHeader };
+struct Damage {
+    Hit hit;
+    int nIndex;  // chip or recovery chip number; 0 for the header chip
+};
+
+struct RoundTripCase {
+    const char* name;
+    UINT nChips;
+    size_t nLast;
+    UINT nRecovery;
+    std::vector<Damage> damage;
+    bool bRepairable;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void Apply(const RecoveredSet& set, const Damage& d)
+{
+    const std::string chip = ChipFile(set.base, d.nIndex);
+    const std::string recovery = RecoveryFile(set.base, d.nIndex);
+    switch (d.hit) {
+    case Hit::deleteData: fs::remove(chip); break;
+    case Hit::flipData: FlipByte(chip, FileSize(chip) / 2); break;
+    case Hit::truncateData: fs::resize_file(chip, FileSize(chip) - 1); break;
+    case Hit::deleteRecovery: fs::remove(recovery); break;
+    case Hit::flipParity: FlipByte(recovery, RECOVERY_HEADER_SIZE + 12345); break;
+    case Hit::flipRecoveryHeader: FlipByte(recovery, 40); break;
+    case Hit::deleteHeader: fs::remove(HeaderFile(set.base)); break;
+    }
+}
+
+class RecoveryRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RecoveryRoundTrip, RepairGivesBackEveryChipOrRefuses)
+{
+    const RoundTripCase& c = GetParam();
+    RecoveredSet set(c.nChips, c.nLast, c.nRecovery);
+    for (UINT r = 1; r <= c.nRecovery; ++r)
+        ASSERT_EQ(FileSize(RecoveryFile(set.base, int(r))), RECOVERY_HEADER_SIZE + kMiB);
+    EXPECT_FALSE(FileExists(RecoveryFile(set.base, int(c.nRecovery + 1))));
+    ASSERT_TRUE(ScanRecoverySet(set.cbase()).IsWhole());
+
+    for (const Damage& d : c.damage) Apply(set, d);
+    const RECOVERYSCAN scan = ScanRecoverySet(set.cbase());
+    ASSERT_EQ(scan.verdict, RecoveryScanVerdict::ok);
+    EXPECT_EQ(scan.IsWhole(), c.damage.empty());
+    EXPECT_EQ(bool(scan.IsRepairable()), c.bRepairable);
+
+    std::vector<std::vector<unsigned char>> before;
+    for (UINT i = 1; i <= c.nChips; ++i)
+        before.push_back(FileExists(ChipFile(set.base, int(i))) ? ReadFile(ChipFile(set.base, int(i))) : std::vector<unsigned char>{});
+    const REPAIRRESULT result = RepairRecoverySet(set.cbase(), scan);
+    EXPECT_EQ(bool(result.bDone), c.bRepairable) << result.strFailure.ToUtf8();
+    if (!c.bRepairable) {
+        // Refused: every chip as it was, nothing new beside them.
+        for (UINT i = 1; i <= c.nChips; ++i)
+            if (!before[i - 1].empty()) {
+                EXPECT_EQ(ReadFile(ChipFile(set.base, int(i))), before[i - 1]) << i;
+            }
+        for (const auto& entry : fs::directory_iterator(set.dir.file("set")))
+            EXPECT_EQ(entry.path().string().find(".bad"), std::string::npos) << entry.path();
+        return;
+    }
+    for (UINT i = 1; i <= c.nChips; ++i) ASSERT_EQ(ReadFile(ChipFile(set.base, int(i))), set.Chip(i)) << "chip " << i;
+    EXPECT_TRUE(ScanRecoverySet(set.cbase()).IsWhole());
+    for (const Damage& d : c.damage)
+        if (d.hit == Hit::flipData || d.hit == Hit::truncateData) {
+            EXPECT_TRUE(FileExists(ChipFile(set.base, d.nIndex) + ".bad"));
+        }
+}
+
+const size_t kFull = kMiB;
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecoveryRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"two_k1_first_lost", 2, 1, 1, {{Hit::deleteData, 1}}, true},
+        RoundTripCase{"two_k1_last_byte_lost", 2, 1, 1, {{Hit::deleteData, 2}}, true},
+        RoundTripCase{"two_k1_both_lost", 2, kFull, 1, {{Hit::deleteData, 1}, {Hit::deleteData, 2}}, false},
+        RoundTripCase{"two_k2_both_lost", 2, kFull, 2, {{Hit::deleteData, 1}, {Hit::deleteData, 2}}, true},
+        RoundTripCase{"eleven_k2_flip_and_truncate", 11, 1, 2, {{Hit::flipData, 3}, {Hit::truncateData, 11}}, true},
+        RoundTripCase{"eleven_k2_data_and_recovery", 11, kFull, 2, {{Hit::deleteData, 5}, {Hit::flipParity, 1}}, true},
+        RoundTripCase{"eleven_k2_three_lost", 11, kFull, 2,
+                      {{Hit::deleteData, 1}, {Hit::deleteData, 2}, {Hit::deleteData, 3}}, false},
+        RoundTripCase{"eleven_k2_data_and_header_chip", 11, 1, 2, {{Hit::deleteData, 7}, {Hit::deleteHeader, 0}}, true},
+        RoundTripCase{"eleven_k4_four_lost", 11, 1, 4,
+                      {{Hit::deleteData, 1}, {Hit::flipData, 4}, {Hit::deleteData, 8}, {Hit::deleteData, 11}}, true},
+        RoundTripCase{"eleven_k4_recovery_only", 11, kFull, 4,
+                      {{Hit::deleteRecovery, 2}, {Hit::flipRecoveryHeader, 3}, {Hit::flipParity, 4}}, true},
+        RoundTripCase{"eleven_k2_recovery_header_and_two_data", 11, kFull, 2,
+                      {{Hit::flipRecoveryHeader, 1}, {Hit::deleteData, 2}, {Hit::flipData, 9}}, false},
+        RoundTripCase{"hundred_k2_two_lost", 100, 1, 2, {{Hit::deleteData, 1}, {Hit::flipData, 100}}, true},
+        RoundTripCase{"hundred_k1_untouched", 100, kFull, 1, {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The code itself: every choice of up to K lost chips of n + K comes back from the others.
+TEST(RecoveryCodec, EveryErasurePatternDecodes)
+{
+    const UINT n = 5, k = 3, len = 256;
+    std::mt19937 random(7);
+    std::vector<std::vector<BYTE>> chips(n + k, std::vector<BYTE>(len));
+    for (UINT i = 0; i < n; ++i)
+        for (BYTE& b : chips[i]) b = BYTE(random());
+    const CRecoveryCodec codec(n, k);
+    std::vector<BYTE*> data, parity;
+    for (UINT i = 0; i < n; ++i) data.push_back(chips[i].data());
+    for (UINT r = 0; r < k; ++r) parity.push_back(chips[n + r].data());
+    codec.Encoder({1, 2, 3}).Apply(len, data.data(), parity.data());
+
+    for (UINT lost = 0; lost < (1u << (n + k)); ++lost) {
+        if (__builtin_popcount(lost) > int(k)) continue;
+        std::vector<UINT> rows, wanted;
+        for (UINT row = 0; row < n + k && rows.size() < n; ++row)
+            if (!(lost & (1u << row))) rows.push_back(row);
+        for (UINT i = 0; i < n; ++i)
+            if (lost & (1u << i)) wanted.push_back(i + 1);
+        CCodeMap map;
+        ASSERT_TRUE(codec.Decoder(rows, wanted, map)) << lost;
+        std::vector<BYTE*> in;
+        for (UINT row : rows) in.push_back(chips[row].data());
+        std::vector<std::vector<BYTE>> out(wanted.size(), std::vector<BYTE>(len));
+        std::vector<BYTE*> outPtrs;
+        for (auto& o : out) outPtrs.push_back(o.data());
+        map.Apply(len, in.data(), outPtrs.data());
+        for (size_t w = 0; w < wanted.size(); ++w) EXPECT_EQ(out[w], chips[wanted[w] - 1]) << lost;
+    }
+    CCodeMap map;
+    EXPECT_FALSE(codec.Decoder({0, 0, 1, 2, 3}, {5}, map)) << "a repeated row is no survivor";
+}
+
+// The header reader on bytes: a valid header and one fault of each kind.
+RECOVERYHEADER SampleHeader()
+{
+    RECOVERYHEADER h;
+    h.nDataChips = 3;
+    h.nRecoveryChips = 2;
+    h.nIndex = 2;
+    h.nChipSize = kMiB;
+    h.nSourceSize = 2 * kMiB + 7;
+    for (UINT i = 0; i < 3; ++i) {
+        SHA256DIGEST d{};
+        d.fill(BYTE(i + 1));
+        h.vecChipDigests.push_back(d);
+    }
+    h.parityDigest.fill(0xEE);
+    return h;
+}
+
+struct HeaderCase {
+    const char* name;
+    std::function<void(RECOVERYHEADER&)> edit;            // applied before encoding (the digest then fits)
+    std::function<void(std::vector<BYTE>&)> corrupt;      // applied to the encoded bytes
+    RecoveryHeaderVerdict verdict;
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RecoveryHeaderRead : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(RecoveryHeaderRead, Verdict)
+{
+    const HeaderCase& c = GetParam();
+    RECOVERYHEADER h = SampleHeader();
+    if (c.edit) c.edit(h);
+    BYTE bytes[RECOVERY_HEADER_SIZE];
+    EncodeRecoveryHeader(h, bytes);
+    std::vector<BYTE> v(bytes, bytes + RECOVERY_HEADER_SIZE);
+    if (c.corrupt) c.corrupt(v);
+    RECOVERYHEADER read;
+    EXPECT_EQ(DecodeRecoveryHeader(v.data(), v.size(), read), c.verdict);
+    if (c.verdict == RecoveryHeaderVerdict::ok) {
+        EXPECT_TRUE(read.IsSameSet(h));
+        EXPECT_EQ(read.nIndex, h.nIndex);
+        EXPECT_EQ(read.parityDigest, h.parityDigest);
+    }
+}
+
+void Put32(std::vector<BYTE>& v, size_t at, UINT n)
+{
+    for (int i = 0; i < 4; ++i) v[at + size_t(i)] = BYTE(n >> (8 * i));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecoveryHeaderRead,
+    ::testing::Values(
+        HeaderCase{"good", {}, {}, RecoveryHeaderVerdict::ok},
+        HeaderCase{"good_last_chip_full", [](auto& h) { h.nSourceSize = 3 * kMiB; }, {}, RecoveryHeaderVerdict::ok},
+        HeaderCase{"good_156", [](auto& h) { h.nRecoveryChips = 156; h.nIndex = 156; }, {}, RecoveryHeaderVerdict::ok},
+        HeaderCase{"truncated", {}, [](auto& v) { v.resize(RECOVERY_HEADER_SIZE - 1); }, RecoveryHeaderVerdict::truncated},
+        HeaderCase{"magic", {}, [](auto& v) { v[0] = 'X'; }, RecoveryHeaderVerdict::badMagic},
+        HeaderCase{"version", {}, [](auto& v) { v[8] = 2; }, RecoveryHeaderVerdict::badVersion},
+        HeaderCase{"header_size", {}, [](auto& v) { Put32(v, 12, 8192); }, RecoveryHeaderVerdict::badVersion},
+        HeaderCase{"data_count_zero", {}, [](auto& v) { Put32(v, 16, 0); }, RecoveryHeaderVerdict::badCounts},
+        HeaderCase{"data_count_101", {}, [](auto& v) { Put32(v, 16, 101); }, RecoveryHeaderVerdict::badCounts},
+        HeaderCase{"data_count_negative", {}, [](auto& v) { Put32(v, 16, 0xFFFFFFFF); }, RecoveryHeaderVerdict::badCounts},
+        HeaderCase{"recovery_count_157", {}, [](auto& v) { Put32(v, 20, 157); }, RecoveryHeaderVerdict::badCounts},
+        HeaderCase{"index_zero", {}, [](auto& v) { Put32(v, 24, 0); }, RecoveryHeaderVerdict::badIndex},
+        HeaderCase{"index_above_count", [](auto& h) { h.nIndex = 3; }, {}, RecoveryHeaderVerdict::badIndex},
+        HeaderCase{"chip_size_zero", [](auto& h) { h.nChipSize = 0; }, {}, RecoveryHeaderVerdict::badSizes},
+        HeaderCase{"chip_size_not_blocks", [](auto& h) { h.nChipSize = kMiB + 1; }, {}, RecoveryHeaderVerdict::badSizes},
+        HeaderCase{"chip_size_huge", [](auto& h) { h.nChipSize = ~0ull << 20; }, {}, RecoveryHeaderVerdict::badSizes},
+        HeaderCase{"source_too_big", [](auto& h) { h.nSourceSize = 3 * kMiB + 1; }, {}, RecoveryHeaderVerdict::badSizes},
+        HeaderCase{"source_too_small", [](auto& h) { h.nSourceSize = 2 * kMiB; }, {}, RecoveryHeaderVerdict::badSizes},
+        HeaderCase{"digest_flipped", {}, [](auto& v) { v[48 + 5] ^= 1; }, RecoveryHeaderVerdict::badChecksum},
+        HeaderCase{"padding_not_zero", {}, [](auto& v) { v[RECOVERY_HEADER_SIZE - 1] = 1; }, RecoveryHeaderVerdict::badChecksum}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Recovery chips that lie, belong elsewhere or were cut: refused or counted bad, never used.
+class RecoveryRefusal : public ::testing::Test {
+protected:
+    RecoveredSet set{4, 1000, 2};
+
+    // Rewrites recovery chip r's header after edit, with a digest that fits the lie.
+    void Rewrite(int r, const std::function<void(RECOVERYHEADER&)>& edit)
+    {
+        const std::string path = RecoveryFile(set.base, r);
+        std::vector<unsigned char> bytes = ReadFile(path);
+        RECOVERYHEADER h;
+        ASSERT_EQ(DecodeRecoveryHeader(bytes.data(), bytes.size(), h), RecoveryHeaderVerdict::ok);
+        edit(h);
+        BYTE header[RECOVERY_HEADER_SIZE];
+        EncodeRecoveryHeader(h, header);
+        std::memcpy(bytes.data(), header, RECOVERY_HEADER_SIZE);
+        WriteFile(path, bytes);
+    }
+};
+
+TEST_F(RecoveryRefusal, ChipsOfAnotherSetAreRefused)
+{
+    RecoveredSet other(4, 1000, 2, 99);
+    fs::copy_file(RecoveryFile(other.base, 2), RecoveryFile(set.base, 2), fs::copy_options::overwrite_existing);
+    fs::remove(ChipFile(set.base, 1));
+    const RECOVERYSCAN scan = ScanRecoverySet(set.cbase());
+    EXPECT_EQ(scan.verdict, RecoveryScanVerdict::twoSets);
+    EXPECT_FALSE(RepairRecoverySet(set.cbase(), scan).bDone);
+    EXPECT_FALSE(FileExists(ChipFile(set.base, 1)));
+}
+
+TEST_F(RecoveryRefusal, LyingCountOrSizeIsAnotherSet)
+{
+    Rewrite(2, [](RECOVERYHEADER& h) { h.nSourceSize -= 1; });
+    EXPECT_EQ(ScanRecoverySet(set.cbase()).verdict, RecoveryScanVerdict::twoSets);
+}
+
+TEST_F(RecoveryRefusal, LyingDigestNeverPutsARebuiltChipInPlace)
+{
+    // Both recovery chips agree on a wrong digest for chip 3: the rebuilt bytes cannot match it.
+    for (int r = 1; r <= 2; ++r) Rewrite(r, [](RECOVERYHEADER& h) { h.vecChipDigests[2][0] ^= 1; });
+    fs::remove(ChipFile(set.base, 3));
+    fs::remove(ChipFile(set.base, 4));
+    const RECOVERYSCAN scan = ScanRecoverySet(set.cbase());
+    ASSERT_TRUE(scan.IsRepairable());
+    const REPAIRRESULT result = RepairRecoverySet(set.cbase(), scan);
+    EXPECT_FALSE(result.bDone);
+    EXPECT_FALSE(FileExists(ChipFile(set.base, 3)));
+    EXPECT_FALSE(FileExists(ChipFile(set.base, 4)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(set.dir.file("set")), fs::directory_iterator()), 5) << "no temporary file left";
+}
+
+TEST_F(RecoveryRefusal, SwappedChipsAreNotUsed)
+{
+    // Both swapped: neither names itself, so there is nothing to rebuild with.
+    fs::rename(RecoveryFile(set.base, 1), set.dir.file("swap"));
+    fs::rename(RecoveryFile(set.base, 2), RecoveryFile(set.base, 1));
+    fs::rename(set.dir.file("swap"), RecoveryFile(set.base, 2));
+    EXPECT_EQ(ScanRecoverySet(set.cbase()).verdict, RecoveryScanVerdict::noRecovery);
+}
+
+TEST_F(RecoveryRefusal, ChipUnderAnotherNumberIsRebuilt)
+{
+    const std::vector<unsigned char> first = ReadFile(RecoveryFile(set.base, 1));
+    fs::copy_file(RecoveryFile(set.base, 2), RecoveryFile(set.base, 1), fs::copy_options::overwrite_existing);
+    fs::remove(ChipFile(set.base, 2));
+    const RECOVERYSCAN scan = ScanRecoverySet(set.cbase());
+    ASSERT_EQ(scan.verdict, RecoveryScanVerdict::ok);
+    EXPECT_EQ(scan.vecRecovery[0].health, ChipHealth::damaged);
+    EXPECT_NE(scan.vecRecovery[0].strWhy.ToUtf8().find("holds recovery chip 2"), std::string::npos);
+    ASSERT_TRUE(scan.IsRepairable());
+    ASSERT_TRUE(RepairRecoverySet(set.cbase(), scan).bDone);
+    EXPECT_EQ(ReadFile(ChipFile(set.base, 2)), set.Chip(2));
+    EXPECT_EQ(ReadFile(RecoveryFile(set.base, 1)), first);
+}
+
+TEST_F(RecoveryRefusal, TruncatedChipIsNotUsed)
+{
+    fs::resize_file(RecoveryFile(set.base, 1), RECOVERY_HEADER_SIZE + kMiB - 1);
+    fs::resize_file(RecoveryFile(set.base, 2), 100);
+    fs::remove(ChipFile(set.base, 4));
+    const RECOVERYSCAN scan = ScanRecoverySet(set.cbase());
+    ASSERT_EQ(scan.verdict, RecoveryScanVerdict::ok);
+    EXPECT_EQ(scan.vecRecovery[0].health, ChipHealth::wrongSize);
+    EXPECT_EQ(scan.vecRecovery[1].health, ChipHealth::damaged);
+    EXPECT_FALSE(scan.IsRepairable());
+    EXPECT_FALSE(RepairRecoverySet(set.cbase(), scan).bDone);
+}
+
+TEST_F(RecoveryRefusal, NoValidRecoveryChipIsNoRecovery)
+{
+    FlipByte(RecoveryFile(set.base, 1), 20);
+    WriteFile(RecoveryFile(set.base, 2), PatternBytes(RECOVERY_HEADER_SIZE + kMiB));
+    EXPECT_EQ(ScanRecoverySet(set.cbase()).verdict, RecoveryScanVerdict::noRecovery);
+}
+
+TEST(RecoverySplit, StaleRecoveryChipsOfAnEarlierSetGo)
+{
+    RecoveredSet set(3, 10, 4);
+    // A second split of the same NAME with fewer recovery chips.
+    EXPECT_EQ(PlanSplit(set.source, set.dir.file("set"), 1).verdict, ChipCountVerdict::ok);
+    CRecoveryWriter writer(1);
+    g_pComminuteRecovery = &writer;
+    const RunRecord run = RunWorker(kSplitWorker);
+    g_pComminuteRecovery = nullptr;
+    ExpectOrderlyEnd(kSplitWorker, run, TR_FINISHED);
+    EXPECT_TRUE(FileExists(RecoveryFile(set.base, 1)));
+    for (int r = 2; r <= 4; ++r) EXPECT_FALSE(FileExists(RecoveryFile(set.base, r)));
+    EXPECT_TRUE(ScanRecoverySet(set.cbase()).IsWhole());
+}
+
+TEST(RecoverySplit, CancelLeavesNoRecoveryChipAndNoHeader)
+{
+    TempDir dir;
+    WritePatternFile(dir.file("src.bin"), 6 * kMiB);
+    fs::create_directories(dir.file("set"));
+    ASSERT_EQ(PlanSplit(dir.file("src.bin"), dir.file("set"), 1).verdict, ChipCountVerdict::ok);
+    CRecoveryWriter writer(2);
+    g_pComminuteRecovery = &writer;
+    const RunRecord run = RunWorker(kSplitWorker, 3);
+    g_pComminuteRecovery = nullptr;
+    ExpectOrderlyEnd(kSplitWorker, run, TR_CANCELED);
+    EXPECT_FALSE(FileExists(HeaderFile(dir.file("set/src.bin"))));
+    for (const auto& entry : fs::directory_iterator(dir.file("set")))
+        EXPECT_EQ(entry.path().string().find(".R0"), std::string::npos) << entry.path();
+}
+
+TEST(RecoverySplit, StripeStaysWithinItsBudget)
+{
+    EXPECT_EQ(StripePieceSize(12, kMiB), kMiB);
+    EXPECT_EQ(StripePieceSize(104, 100 * kMiB), 128u * 1024);
+    EXPECT_EQ(StripePieceSize(256, kMiB), 64u * 1024);
+    EXPECT_EQ(StripePieceSize(3, 3 * kMiB), kMiB) << "a chip size of odd MiB still takes 1 MiB pieces";
+    for (UINT n : {2u, 11u, 104u, 256u}) EXPECT_LE(2ull * n * StripePieceSize(n, 4095 * kMiB), STRIPE_BUDGET);
+}
+
+}  // namespace
