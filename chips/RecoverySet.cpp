@@ -91,13 +91,12 @@ void RunHashJobs(std::vector<HASHJOB>& jobs, const std::function<BOOL()>& pfnSto
     for (std::thread& thread : threads) thread.join();
 }
 
-// The first free name of strPath + ".bad", ".bad.1", …
-CString FreeBadName(const CString& strPath)
+// The first free name of strName + ".bad", ".bad.1", … in folder.
+CString FreeBadName(const CFolder& folder, const CString& strName)
 {
-    CString strName = strPath + u".bad";
-    for (UINT i = 1; AfxGetFileKind(strName) != AFX_FILE_MISSING || AfxPathExists(strName); ++i)
-        strName = strPath + u".bad." + Number(i);
-    return strName;
+    CString strFree = strName + u".bad";
+    for (UINT i = 1; folder.GetEntryKind(strFree) != EntryKind::missing; ++i) strFree = strName + u".bad." + Number(i);
+    return strFree;
 }
 }
 
@@ -270,8 +269,30 @@ REPAIRRESULT RepairRecoverySet(const CString& strBase, const RECOVERYSCAN& scan,
         if (vecSurvivorRows[j] < n) vecData[vecSurvivorRows[j]] = vecIn[j];
     for (size_t d = 0; d < vecBadData.size(); ++d) vecData[vecBadData[d] - 1] = vecOut[d];
 
+    // The set's folder, held with the set's name claimed, so no split or repair of the same set
+    // writes beside this one.
+    const int nSlash = strBase.ReverseFind(u'/');
+    const CString strFolder = nSlash == 0 ? CString(u"/") : nSlash > 0 ? strBase.Left(nSlash) : CString(u".");
+    const CString strName = strBase.Mid(nSlash + 1);
+    CFolder folder;
+    CFileException e;
+    if (!folder.Open(strFolder, &e) || !folder.Claim(strName, &e)) {
+        result.strFailure = e.GetErrorMessage();
+        return result;
+    }
+    // Rebuilt chips take the permission bits of a chip that survived.
+    UINT nMode = 0600;
+    for (UINT i = 1; i <= n; ++i) {
+        FILEIDENTITY identity;
+        if (scan.vecData[i - 1].health == ChipHealth::good &&
+            folder.GetEntryKind(ChipPath(strName, INT(i)), &identity) == EntryKind::regular) {
+            nMode = identity.nMode & 0666;
+            break;
+        }
+    }
+
     std::vector<std::unique_ptr<CFile>> vecInFiles(n), vecOutFiles(nOut);
-    std::vector<CString> vecOutPaths(nOut);
+    std::vector<CString> vecOutPaths(nOut), vecOutNames(nOut);
     std::vector<CSha256> hashes(nOut);
     auto abortAll = [&](const CString& strWhy) {
         for (std::unique_ptr<CFile>& pFile : vecOutFiles)
@@ -279,7 +300,6 @@ REPAIRRESULT RepairRecoverySet(const CString& strBase, const RECOVERYSCAN& scan,
         result.strFailure = strWhy;
         return result;
     };
-    CFileException e;
     for (UINT j = 0; j < n; ++j) {
         const UINT nRow = vecSurvivorRows[j];
         vecInFiles[j] = std::make_unique<CFile>();
@@ -287,11 +307,11 @@ REPAIRRESULT RepairRecoverySet(const CString& strBase, const RECOVERYSCAN& scan,
         if (!vecInFiles[j]->Open(strPath, CFile::modeRead, &e)) return abortAll(e.GetErrorMessage());
     }
     for (UINT o = 0; o < nOut; ++o) {
-        vecOutPaths[o] = o < vecBadData.size() ? ChipPath(strBase, INT(vecBadData[o]))
-                                               : RecoveryChipPath(strBase, INT(vecBadRecovery[o - vecBadData.size()]));
+        vecOutNames[o] = o < vecBadData.size() ? ChipPath(strName, INT(vecBadData[o]))
+                                               : RecoveryChipPath(strName, INT(vecBadRecovery[o - vecBadData.size()]));
+        vecOutPaths[o] = folder.PathOf(vecOutNames[o]);
         vecOutFiles[o] = std::make_unique<CFile>();
-        if (!vecOutFiles[o]->Open(vecOutPaths[o], CFile::modeCreate | CFile::modeReadWrite, &e))
-            return abortAll(e.GetErrorMessage());
+        if (!vecOutFiles[o]->CreateIn(folder, vecOutNames[o], nMode, FALSE, &e)) return abortAll(e.GetErrorMessage());
     }
 
     const size_t nBadData = vecBadData.size();
@@ -343,22 +363,22 @@ REPAIRRESULT RepairRecoverySet(const CString& strBase, const RECOVERYSCAN& scan,
     for (std::unique_ptr<CFile>& pFile : vecInFiles) pFile->Close();
 
     for (UINT o = 0; o < nOut; ++o) {
-        if (AfxGetFileKind(vecOutPaths[o]) != AFX_FILE_MISSING) {
-            const CString strKept = FreeBadName(vecOutPaths[o]);
-            if (!AfxRenameFile(vecOutPaths[o], strKept, &e)) return abortAll(e.GetErrorMessage());
-            result.vecKept.push_back(strKept);
+        if (folder.GetEntryKind(vecOutNames[o]) != EntryKind::missing) {
+            const CString strKept = FreeBadName(folder, vecOutNames[o]);
+            if (!folder.Rename(vecOutNames[o], strKept, FALSE, &e)) return abortAll(e.GetErrorMessage());
+            result.vecKept.push_back(folder.PathOf(strKept));
         }
-        if (!vecOutFiles[o]->Close(&e)) return abortAll(e.GetErrorMessage());
+        if (!vecOutFiles[o]->Commit(TRUE, &e) || !vecOutFiles[o]->Close(&e)) return abortAll(e.GetErrorMessage());
         result.vecRebuilt.push_back(vecOutPaths[o]);
     }
 
     const CString strHeader = HeaderChipPath(strBase);
     if (!scan.bHeaderChipGood) {
-        if (!AfxFlushFolderOf(strHeader, &e)) return abortAll(e.GetErrorMessage());
+        if (!folder.Flush(&e)) return abortAll(e.GetErrorMessage());
         BYTE bytes[HEADER_CHIP_SIZE];
         EncodeChipCount(n, bytes);
         CFile fileHeader;
-        if (!fileHeader.Open(strHeader, CFile::modeCreate | CFile::modeReadWrite, &e) ||
+        if (!fileHeader.CreateIn(folder, HeaderChipPath(strName), nMode, FALSE, &e) ||
             !fileHeader.Write(bytes, HEADER_CHIP_SIZE, &e) || !fileHeader.Flush(&e)) {
             fileHeader.Abort();
             result.strFailure = e.GetErrorMessage();
@@ -370,7 +390,7 @@ REPAIRRESULT RepairRecoverySet(const CString& strBase, const RECOVERYSCAN& scan,
         }
         result.vecRebuilt.push_back(strHeader);
     }
-    if (!AfxFlushFolderOf(strHeader, &e)) {
+    if (!folder.Flush(&e)) {
         result.strFailure = e.GetErrorMessage();
         return result;
     }
