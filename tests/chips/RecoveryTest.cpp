@@ -9,6 +9,7 @@
 #include "chips/RecoveryFormat.h"
 #include "chips/RecoverySet.h"
 #include "chips/RecoveryWriter.h"
+#include "framework/core/ErasureCode.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,28 @@ TEST(RecoveryCodec, EveryErasurePatternDecodes)
     }
     CCodeMap map;
     EXPECT_FALSE(codec.Decoder({0, 0, 1, 2, 3}, {5}, map)) << "a repeated row is no survivor";
+}
+
+// The generator is the one docs/FORMAT.md defines: identity on top, 1 / (i XOR j) below, for
+// the largest set the format allows.
+TEST(RecoveryCodec, GeneratorIsTheDocumentedCauchyMatrix)
+{
+    const UINT n = MAX_CHIP_TOTAL, m = MAX_CHIP_TOTAL + MAX_RECOVERY_TOTAL;
+    ASSERT_EQ(m, 256u);
+    std::vector<BYTE> a(size_t(m) * n);
+    GfCauchyMatrix(a.data(), m, n);
+    for (UINT i = 0; i < m; ++i)
+        for (UINT j = 0; j < n; ++j) {
+            const BYTE g = a[size_t(i) * n + j];
+            if (i < n) {
+                ASSERT_EQ(g, i == j ? 1 : 0) << i << "," << j;
+            } else {
+                ASSERT_EQ(GfMultiply(g, BYTE(i ^ j)), 1) << i << "," << j;
+            }
+        }
+    std::vector<BYTE> small(4 * 2);
+    GfCauchyMatrix(small.data(), 4, 2);
+    EXPECT_EQ(small, (std::vector<BYTE>{1, 0, 0, 1, 0x8E, 0xF4, 0xF4, 0x8E})) << "the example in docs/FORMAT.md";
 }
 
 // The header reader on bytes: a valid header and one fault of each kind.
