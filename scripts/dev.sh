@@ -65,7 +65,7 @@ case "$mode" in
       cmake --preset fuzz >/dev/null
       cmake --build --preset fuzz -j "$jobs"
       mkdir -p build-fuzz/artifacts
-      for target in fuzz_ini_reader fuzz_chip_set; do
+      for target in fuzz_ini_reader fuzz_chip_set fuzz_recovery_header; do
         mkdir -p "build-fuzz/corpus/$target"
         "./build-fuzz/bin/$target" -max_total_time="${TARVEX_FUZZ_SECONDS:-20}" -max_len=4096 -timeout=10 \
           -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$target-" \
