@@ -215,18 +215,3 @@ UINT ComminuteThreadProc(LPVOID pParam)
 {
     return RunWorkerThread(g_comminuteWorker, pParam);
 }
-
-BOOL StartComminuteWorker(HWND hWnd)
-{
-    return StartWorker(g_comminuteWorker, hWnd);
-}
-
-BOOL IsComminuteWorkerAlive()
-{
-    return IsWorkerAlive(g_comminuteWorker);
-}
-
-CString GetComminuteFailure()
-{
-    return g_comminuteWorker.failure.Get();
-}

@@ -36,15 +36,6 @@ extern ULONGLONG g_nComminuteSourceSize;
 // The split as a worker kind: its state word, thread procedure, messages and failure note.
 extern WORKERKIND g_comminuteWorker;
 
-// The thread procedure that the split dialog starts (through StartComminuteWorker); pParam is
-// the dialog's window handle. Always 0.
+// The thread procedure that the split dialog starts (through StartWorker); pParam is the
+// dialog's window handle. Always 0.
 UINT ComminuteThreadProc(LPVOID pParam);
-
-// StartWorker for the split.
-BOOL StartComminuteWorker(HWND hWnd);
-
-// TRUE while a split worker may still touch its files or its state; no split may start then.
-BOOL IsComminuteWorkerAlive();
-
-// After a WM_COMMINUTE_DONE with TR_IO_FAILED: which file failed and why. Empty otherwise.
-CString GetComminuteFailure();

@@ -165,23 +165,3 @@ UINT MergeThreadProc(LPVOID pParam)
 {
     return RunWorkerThread(g_mergeWorker, pParam);
 }
-
-BOOL StartMergeWorker(HWND hWnd)
-{
-    return StartWorker(g_mergeWorker, hWnd);
-}
-
-BOOL IsMergeWorkerAlive()
-{
-    return IsWorkerAlive(g_mergeWorker);
-}
-
-CString GetMergeFailure()
-{
-    return g_mergeWorker.failure.Get();
-}
-
-CString GetMergePartialPath()
-{
-    return g_mergeWorker.failure.GetPartialPath();
-}

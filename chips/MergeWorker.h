@@ -45,22 +45,10 @@ extern CMergeCheck* g_pMergeCheck;
 // The merge as a worker kind: its state word, thread procedure, messages and failure note.
 extern WORKERKIND g_mergeWorker;
 
-// The thread procedure that the merge dialog starts (through StartMergeWorker); pParam is the
-// dialog's window handle. Always 0.
+// The thread procedure that the merge dialog starts (through StartWorker); pParam is the
+// dialog's window handle. Always 0. After a WM_MERGE_DONE other than TR_FINISHED, the failure
+// note's partial path names the incomplete output the run kept (empty when it kept none).
 UINT MergeThreadProc(LPVOID pParam);
-
-// StartWorker for the merge.
-BOOL StartMergeWorker(HWND hWnd);
-
-// TRUE while a merge worker may still touch its files or its state; no merge may start then.
-BOOL IsMergeWorkerAlive();
-
-// After a WM_MERGE_DONE with TR_IO_FAILED: which file failed and why. Empty otherwise.
-CString GetMergeFailure();
 
 // The first name tried for an unfinished output: NAME + ".part".
 CString MergePartialName(const CString& strName);
-
-// After a WM_MERGE_DONE other than TR_FINISHED: the path of the incomplete output the run kept,
-// for the dialog to name; empty when it kept none.
-CString GetMergePartialPath();

@@ -13,28 +13,28 @@ UINT RunWorkerHeadless(const HEADLESSRUN& run, CProgressMeter& meter)
     std::atomic<UINT> nBlocks{0};
     std::atomic<UINT> nResult{RUN_NOT_STARTED};
     target.SetOnPost([&](const CPostedMessage& msg) {
-        if (msg.message == run.nProgressMessage) {
+        if (msg.message == run.worker.nProgressMessage) {
             nBlocks.store(UINT(msg.wParam));
             if (run.onProgress) run.onProgress(UINT(msg.wParam));
-        } else if (msg.message == run.nDoneMessage) {
+        } else if (msg.message == run.worker.nDoneMessage) {
             nResult.store(UINT(msg.wParam));
         }
     });
 
-    AfxStoreOnInterrupt(run.pState, TS_CANCEL);
+    AfxStoreOnInterrupt(&run.worker.nState, TS_CANCEL);
     if (AfxInterruptArrived()) {
         AfxStoreOnInterrupt(nullptr, 0);
         return TR_CANCELED;
     }
-    if (!run.pfnStart(target.GetSafeHwnd())) {
+    if (!StartWorker(run.worker, target.GetSafeHwnd())) {
         AfxStoreOnInterrupt(nullptr, 0);
         return RUN_NOT_STARTED;
     }
     // The start stores TS_RUNNING, which would hide an interrupt that came just before it.
-    if (AfxInterruptArrived()) run.pState->store(TS_CANCEL);
+    if (AfxInterruptArrived()) run.worker.nState.store(TS_CANCEL);
 
     meter.Show(0);
-    while (!target.WaitFor(run.nDoneMessage, std::chrono::milliseconds(200))) meter.Show(nBlocks.load());
+    while (!target.WaitFor(run.worker.nDoneMessage, std::chrono::milliseconds(200))) meter.Show(nBlocks.load());
     meter.Show(nBlocks.load());
     meter.Finish();
     // Later interrupts are only remembered: no worker of this run reads the word any more.

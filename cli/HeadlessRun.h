@@ -3,20 +3,16 @@
 // progress line until the done message arrives. Ctrl-C meanwhile stores TS_CANCEL into the
 // run's state word, as the dialog does after a confirmed cancel.
 
+#include "chips/WorkerRun.h"
 #include "cli/CProgressMeter.h"
 
-#include <atomic>
-#include <cstdint>
 #include <functional>
 
 // What RunWorkerHeadless returns when the worker could not be started.
 constexpr UINT RUN_NOT_STARTED = 0xFFFFFFFFu;
 
 struct HEADLESSRUN {
-    std::atomic<int32_t>* pState;       // the operation's transfer-state word
-    BOOL (*pfnStart)(HWND);             // starts the worker for a window handle
-    UINT nProgressMessage;
-    UINT nDoneMessage;
+    WORKERKIND& worker;                 // its state word, start and messages
     // Called on the worker's thread with the block count of each progress message; must not block.
     std::function<void(UINT)> onProgress;
 };

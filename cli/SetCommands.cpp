@@ -89,7 +89,7 @@ int NameSet(const CString& strChosen, SETINFO& set, int nStatusWhenBad)
 // Where an unfinished merge left what it had joined, for the message that ends it.
 CString PartialNote()
 {
-    const CString strPartial = GetMergePartialPath();
+    const CString strPartial = g_mergeWorker.failure.GetPartialPath();
     return strPartial.IsEmpty() ? CString() : u" (what was joined so far is in " + strPartial + u")";
 }
 
@@ -410,7 +410,7 @@ int RunMerge(const CLIOPTIONS& opt)
     }
     g_pMergeCheck = opt.bVerify ? &check : nullptr;
 
-    HEADLESSRUN run{&g_nMergeState, StartMergeWorker, WM_MERGE_PROGRESS, WM_MERGE_DONE, nullptr};
+    HEADLESSRUN run{g_mergeWorker, nullptr};
     CProgressMeter meter(chips.nBlockTotal, set.nChips, BlockTotal(chips.nChipSize), AfxIsTerminal(STDERR_STREAM));
     const UINT nResult = RunWorkerHeadless(run, meter);
     g_pMergeCheck = nullptr;
@@ -434,10 +434,10 @@ int RunMerge(const CLIOPTIONS& opt)
         return EXIT_IO_FAILED;
     default:
         if (g_mergeWorker.failure.IsOutputComplete()) {
-            SayError(GetMergeFailure());
+            SayError(g_mergeWorker.failure.Get());
             return EXIT_IO_FAILED;
         }
-        SayError(LoadText(IDP_MERGE_IO_FAILED, GetMergeFailure()) + PartialNote());
+        SayError(LoadText(IDP_MERGE_IO_FAILED, g_mergeWorker.failure.Get()) + PartialNote());
         return check.FoundMismatch() ? EXIT_NOT_WHOLE : EXIT_IO_FAILED;
     }
 

@@ -126,7 +126,7 @@ int RunSplit(const CLIOPTIONS& opt)
     CRecoveryWriter recovery(opt.nRecovery);
     g_pComminuteRecovery = opt.nRecovery ? &recovery : nullptr;
 
-    HEADLESSRUN run{&g_nComminuteState, StartComminuteWorker, WM_COMMINUTE_PROGRESS, WM_COMMINUTE_DONE, nullptr};
+    HEADLESSRUN run{g_comminuteWorker, nullptr};
     if (opt.bChecksum)
         run.onProgress = [&hasher](UINT nBlocks) { hasher.SetWritten(ULONGLONG(nBlocks) * BLOCK_SIZE); };
     CProgressMeter meter(plan.nBlockTotal, plan.nChipTotal, plan.nBlocksPerChip, AfxIsTerminal(STDERR_STREAM));
@@ -151,7 +151,7 @@ int RunSplit(const CLIOPTIONS& opt)
         SayError(LoadText(IDP_WORKER_NOT_STARTED));
         return EXIT_IO_FAILED;
     default:
-        SayError(LoadText(IDP_COMMINUTE_IO_FAILED, GetComminuteFailure()));
+        SayError(LoadText(IDP_COMMINUTE_IO_FAILED, g_comminuteWorker.failure.Get()));
         return EXIT_IO_FAILED;
     }
 

@@ -8,10 +8,7 @@
 
 namespace {
 const CTransferDlg::TRANSFERKIND g_split = {
-    &g_nComminuteState,
-    StartComminuteWorker,
-    IsComminuteWorkerAlive,
-    GetComminuteFailure,
+    g_comminuteWorker,
     IDP_CONFIRM_CANCEL_COMMINUTE,
     IDP_COMMINUTE_FINISHED,
     IDP_COMMINUTE_CANCELED,

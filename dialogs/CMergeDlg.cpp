@@ -10,17 +10,14 @@
 
 namespace {
 // After a merge that did not finish: where its incomplete output is, if it kept one.
-CString PartialOutputNote()
+CString PartialOutputNote(const WORKERKIND& worker)
 {
-    const CString strPartial = GetMergePartialPath();
+    const CString strPartial = worker.failure.GetPartialPath();
     return strPartial.IsEmpty() ? CString() : LoadMessageText(IDP_PARTIAL_OUTPUT_KEPT, strPartial);
 }
 
 const CTransferDlg::TRANSFERKIND g_merge = {
-    &g_nMergeState,
-    StartMergeWorker,
-    IsMergeWorkerAlive,
-    GetMergeFailure,
+    g_mergeWorker,
     IDP_CONFIRM_CANCEL_MERGE,
     IDP_MERGE_FINISHED,
     IDP_MERGE_CANCELED,

@@ -102,7 +102,7 @@ void CTransferDlg::OnBrowseFolder()
 
 BOOL CTransferDlg::RefuseWhileWorkerAlive()
 {
-    if (!m_kind.pfnIsWorkerAlive()) return FALSE;
+    if (!IsWorkerAlive(m_kind.worker)) return FALSE;
     AfxMessageBox(IDP_WORKER_STILL_ALIVE);
     return TRUE;
 }
@@ -114,7 +114,7 @@ void CTransferDlg::StartRun(UINT nBlockTotal)
     m_pBar->SetBarPos(0);
     for (CWnd* pInput : m_inputs) pInput->EnableWindow(FALSE);
 
-    if (!m_kind.pfnStart(m_hWnd)) {
+    if (!StartWorker(m_kind.worker, m_hWnd)) {
         AfxMessageBox(IDP_WORKER_NOT_STARTED, MB_ICONERROR);
         RestoreForAnotherAttempt();
     }
@@ -141,13 +141,13 @@ LRESULT CTransferDlg::OnRunDone(WPARAM wParam, LPARAM)
         strText.LoadString(m_kind.nIDOpenFailed);
         break;
     case TR_IO_FAILED:
-        strText = LoadMessageText(m_kind.nIDIoFailed, m_kind.pfnFailure());
+        strText = LoadMessageText(m_kind.nIDIoFailed, m_kind.worker.failure.Get());
         break;
     default:
         return 0;
     }
     if (m_kind.pfnAfterFailure) {
-        const CString strMore = m_kind.pfnAfterFailure();
+        const CString strMore = m_kind.pfnAfterFailure(m_kind.worker);
         if (!strMore.IsEmpty()) strText += u"\n" + strMore;
     }
     AfxMessageBox(strText, MB_ICONERROR);
@@ -164,9 +164,9 @@ void CTransferDlg::RestoreForAnotherAttempt()
 
 BOOL CTransferDlg::KeepOpenForWorker()
 {
-    if (m_kind.pState->load() == TS_RUNNING) {
+    if (m_kind.worker.nState.load() == TS_RUNNING) {
         if (AfxMessageBox(m_kind.nIDConfirmCancel, MB_YESNO | MB_ICONQUESTION) == IDYES)
-            m_kind.pState->store(TS_CANCEL);
+            m_kind.worker.nState.store(TS_CANCEL);
         return TRUE;
     }
     // A cancelled worker that has not ended yet would outlive the window it reports to.

@@ -3,13 +3,12 @@
 // language file, the start of a worker, the cancel question, the table from a worker's result
 // to its message and the next state, and the return to the ready state.
 
+#include "chips/WorkerRun.h"
 #include "controls/CPercentProgressCtrl.h"
 #include "framework/core/CFileException.h"
 #include "framework/ui/CDialog.h"
 #include "lang/CIniReader.h"
 
-#include <atomic>
-#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -17,16 +16,14 @@ class CTransferDlg : public CDialog {
 public:
     // One kind of run: its worker and the string-table texts that speak of it.
     struct TRANSFERKIND {
-        std::atomic<int32_t>* pState;      // the worker's transfer-state word
-        BOOL (*pfnStart)(HWND);            // starts the worker for this dialog
-        BOOL (*pfnIsWorkerAlive)();        // a worker of this kind still lives
-        CString (*pfnFailure)();           // after TR_IO_FAILED: the file and the reason
+        WORKERKIND& worker;                // its state word, start, alive flag and failure note
         UINT nIDConfirmCancel;             // the Yes/No question while a run goes on
         UINT nIDFinished;                  // TR_FINISHED: this box, then the dialog ends
         UINT nIDCanceled;                  // TR_CANCELED: this box (error icon), then ready
         UINT nIDOpenFailed;                // TR_OPEN_FAILED: likewise
         UINT nIDIoFailed;                  // TR_IO_FAILED: this text with the failure, likewise
-        CString (*pfnAfterFailure)();      // what to add to a cancel or failure box, or null
+        // What to add to a cancel or failure box, from the worker's note, or null.
+        CString (*pfnAfterFailure)(const WORKERKIND& worker);
     };
 
 protected:

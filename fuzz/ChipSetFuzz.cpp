@@ -143,12 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string joined = folder + "/joined";
     Check(SetMergeInputs(CString::FromUtf8(joined), ChipBaseOf(strChosen), head.nTotal) == InputsFit::ok, "the inputs fit");
     CHeadlessTarget target;
-    Check(StartMergeWorker(target.GetSafeHwnd()), "a merge starts");
+    Check(StartWorker(g_mergeWorker, target.GetSafeHwnd()), "a merge starts");
     Check(target.WaitFor(WM_MERGE_DONE), "the merge ends");
     UINT nResult = 0xDEAD;
     for (const CPostedMessage& m : target.Messages())
         if (m.message == WM_MERGE_DONE) nResult = UINT(m.wParam);
-    while (IsMergeWorkerAlive()) std::this_thread::yield();
+    while (IsWorkerAlive(g_mergeWorker)) std::this_thread::yield();
     Check(nResult == TR_FINISHED, "a set that passed merges to the end");
     std::vector<uint8_t> expectedBytes;
     for (size_t i = 1; i <= head.nTotal; ++i) expectedBytes.insert(expectedBytes.end(), chips[i].nSize, uint8_t(i));

@@ -147,7 +147,7 @@ TEST_P(Ownership, OnlyTheRunsOwnNamesChange)
     }
     // An unfinished merge keeps what it joined beside the user's NAME.part, and says where.
     if (!job.bSplit && (c.end == End::cancelled || c.end == End::failed)) {
-        EXPECT_EQ(GetMergePartialPath().ToUtf8(), job.UserPart() + ".1");
+        EXPECT_EQ(g_mergeWorker.failure.GetPartialPath().ToUtf8(), job.UserPart() + ".1");
         EXPECT_TRUE(FileExists(job.UserPart() + ".1"));
     }
 

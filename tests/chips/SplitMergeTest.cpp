@@ -99,7 +99,7 @@ TEST_P(SplitThenMerge, GivesTheSourceBack)
     EXPECT_EQ(merge.ProgressCount(kMergeWorker), nRange);
     EXPECT_TRUE(ReadFile(output) == sourceBytes) << "the merged file differs from the source";
     EXPECT_FALSE(FileExists(output + ".part"));
-    EXPECT_TRUE(GetMergePartialPath().IsEmpty());
+    EXPECT_TRUE(g_mergeWorker.failure.GetPartialPath().IsEmpty());
     // Nothing but the set and the output: no temporary file is left behind.
     size_t nEntries = 0;
     for (const auto& e : fs::directory_iterator(dir.file("out"))) nEntries += e.path().filename().string()[0] == '.';
@@ -146,7 +146,8 @@ TEST_P(SplitRefuses, APlanThatDoesNotFitTheSource)
     RunRecord run = RunWorker(kSplitWorker);
     ExpectOrderlyEnd(kSplitWorker, run, TR_IO_FAILED);
     EXPECT_EQ(run.ProgressCount(kSplitWorker), 0u);
-    EXPECT_NE(GetComminuteFailure().Find(CString::FromUtf8(source)), -1) << GetComminuteFailure().ToUtf8();
+    const CString strFailure = g_comminuteWorker.failure.Get();
+    EXPECT_NE(strFailure.Find(CString::FromUtf8(source)), -1) << strFailure.ToUtf8();
     EXPECT_EQ(ReadFile(ChipFile(base, 1)), oldChip);
     EXPECT_EQ(ReadFile(HeaderFile(base)), (std::vector<unsigned char>{1, 0, 0, 0}));
     EXPECT_FALSE(FileExists(ChipFile(base, 2)));
@@ -188,7 +189,8 @@ TEST_P(SplitSourceChanges, DuringTheRunIsAFailure)
         if (nBlock == c.nChangeAt) ChangeFile(source, c.nNewSize);
     });
     ExpectOrderlyEnd(kSplitWorker, run, TR_IO_FAILED);
-    EXPECT_NE(GetComminuteFailure().Find(CString::FromUtf8(source)), -1) << GetComminuteFailure().ToUtf8();
+    const CString strFailure = g_comminuteWorker.failure.Get();
+    EXPECT_NE(strFailure.Find(CString::FromUtf8(source)), -1) << strFailure.ToUtf8();
     EXPECT_FALSE(FileExists(HeaderFile(base))) << "a header chip for a set that does not hold the source";
 }
 
@@ -284,7 +286,7 @@ TEST_P(MergeMissingChip, KeepsTheOlderOutputAndThePartial)
     EXPECT_EQ(run.ProgressCount(kMergeWorker), size_t(2 * (nMissing - 1)));
     EXPECT_EQ(ReadFile(output), older);
     EXPECT_TRUE(ReadFile(output + ".part") == Concat(std::vector(chips.begin(), chips.begin() + nMissing - 1)));
-    EXPECT_EQ(GetMergePartialPath().ToUtf8(), output + ".part");
+    EXPECT_EQ(g_mergeWorker.failure.GetPartialPath().ToUtf8(), output + ".part");
     for (int i = 1; i <= 5; ++i)
         if (i != nMissing) {
             EXPECT_EQ(ReadFile(ChipFile(base, i)), chips[size_t(i - 1)]);
@@ -321,7 +323,7 @@ TEST_P(MergeChipChanges, DuringTheRunIsAFailure)
         if (nBlock == c.nChangeAt) ChangeFile(chip2, c.nNewSize);
     });
     ExpectOrderlyEnd(kMergeWorker, run, TR_IO_FAILED);
-    EXPECT_NE(GetMergeFailure().Find(CString::FromUtf8(chip2)), -1) << GetMergeFailure().ToUtf8();
+    EXPECT_NE(g_mergeWorker.failure.Get().Find(CString::FromUtf8(chip2)), -1) << g_mergeWorker.failure.Get().ToUtf8();
     EXPECT_EQ(ReadFile(output), older);
 }
 

@@ -153,7 +153,7 @@ TEST_P(MergeCancelAt, KeepsEveryBlockWritten)
     const auto partial = ReadFile(set.output + ".part");
     EXPECT_EQ(partial.size(), c.nOutputSize);
     EXPECT_TRUE(partial == Slice(Concat(set.chips), 0, c.nOutputSize));
-    EXPECT_EQ(GetMergePartialPath().ToUtf8(), set.output + ".part");
+    EXPECT_EQ(g_mergeWorker.failure.GetPartialPath().ToUtf8(), set.output + ".part");
     EXPECT_EQ(ReadFile(set.output), set.older);
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(ReadFile(ChipFile(set.base, i)), set.chips[size_t(i - 1)]);
 }

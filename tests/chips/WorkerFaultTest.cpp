@@ -372,7 +372,7 @@ TEST(MergeFolderRemoved, DuringTheRunIsAFailure)
     });
     ExpectOrderlyEnd(kMergeWorker, run, TR_IO_FAILED);
     EXPECT_FALSE(fs::exists(job.out));
-    EXPECT_TRUE(GetMergePartialPath().IsEmpty());
+    EXPECT_TRUE(g_mergeWorker.failure.GetPartialPath().IsEmpty());
 }
 
 enum class Planted { symlinkToFile, hardLinkToFile, fifo, symlinkToDevice, symlinkToNowhere };
@@ -464,7 +464,8 @@ TEST(SplitOlderHeader, ThatCannotBeRemovedFailsFirst)
     RunRecord run = RunWorker(kSplitWorker);
     ExpectOrderlyEnd(kSplitWorker, run, TR_IO_FAILED);
     EXPECT_EQ(run.ProgressCount(kSplitWorker), 0u);
-    EXPECT_NE(GetComminuteFailure().Find(CString::FromUtf8(HeaderFile(job.base))), -1) << GetComminuteFailure().ToUtf8();
+    const CString strFailure = g_comminuteWorker.failure.Get();
+    EXPECT_NE(strFailure.Find(CString::FromUtf8(HeaderFile(job.base))), -1) << strFailure.ToUtf8();
     EXPECT_FALSE(FileExists(ChipFile(job.base, 1)));
 }
 

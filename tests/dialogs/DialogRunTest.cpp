@@ -34,7 +34,7 @@ struct DialogKind {
     // Writes the run's input under dir and fills the dialog's fields through the pickers.
     std::function<void(const TempDir& dir, CPickerAnswers& pickers, CDialog& dlg)> fill;
     std::vector<int> runDisabled;  // controls disabled while the worker runs
-    std::atomic<int32_t>* pState;
+    WORKERKIND* pWorker;
     const char16_t* pszQuestion;
     const char16_t* pszFinished;
     const char16_t* pszCanceled;
@@ -42,8 +42,6 @@ struct DialogKind {
     const char16_t* pszFailedPrefix;
     std::string strBlocked;  // an output file that a folder of its name makes fail
     std::function<bool(const TempDir& dir)> complete;  // whether the output is all there
-    BOOL (*pfnStart)(HWND);
-    BOOL (*pfnIsAlive)();
     // Inputs for a run of the worker outside any dialog that ends without touching a file.
     std::function<void(const TempDir& dir)> setHarmlessInputs;
 };
@@ -84,7 +82,7 @@ const DialogKind kSplit = {
         Type(dlg, IDC_EDIT_CHIP_SIZE, QStringLiteral("2"));
     },
     {IDOK, IDC_EDIT_CHIP_SIZE, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE},
-    &g_nComminuteState,
+    &g_comminuteWorker,
     u"Are you sure to cancel this File Comminuting?",
     u"The File Comminuting is Finished!",
     u"The File Comminuting is canceled!",
@@ -95,8 +93,6 @@ const DialogKind kSplit = {
         return ReadFile(dir.file("out/big.bin.DQK")) == std::vector<unsigned char>{kChips, 0, 0, 0} &&
                FileSize(dir.file("out/big.bin.D64")) == kChipSize;
     },
-    StartComminuteWorker,
-    IsComminuteWorkerAlive,
     [](const TempDir& dir) {
         ASSERT_EQ(SetComminuteInputs(dir.cfile("no such source"), dir.cfile("out"), PlanSplit(2 * kMiB, 1)),
                   InputsFit::ok);
@@ -120,7 +116,7 @@ const DialogKind kMerge = {
         Click(dlg, IDC_BROWSE_FOLDER);
     },
     {IDOK, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE},
-    &g_nMergeState,
+    &g_mergeWorker,
     u"Are you sure to cancel this File Merging?",
     u"The File Merging is Finished!",
     u"The File Merging is canceled!",
@@ -128,8 +124,6 @@ const DialogKind kMerge = {
     u"The File Merging has failed:\n",
     "out/big.bin",
     [](const TempDir& dir) { return FileSize(dir.file("out/big.bin")) == kChips * kChipSize; },
-    StartMergeWorker,
-    IsMergeWorkerAlive,
     [](const TempDir& dir) {
         ASSERT_EQ(SetMergeInputs(dir.cfile("no such folder/x"), dir.cfile("no such chips"), 2), InputsFit::ok);
     },
@@ -150,7 +144,7 @@ protected:
     {
         for (int nID : Kind().runDisabled) EXPECT_TRUE(IsEnabled(dlg, nID)) << nID;
         EXPECT_TRUE(BarIsBlank(Bar(dlg)));
-        EXPECT_NE(Kind().pState->load(), TS_RUNNING);
+        EXPECT_NE(Kind().pWorker->nState.load(), TS_RUNNING);
         EXPECT_EQ(Entries(dlg), entries);
     }
     // Ready as above, while a worker outside the dialog holds the state word.
@@ -305,7 +299,7 @@ TEST_P(DialogRun, CompletionWhileTheQuestionIsOpenEndsTheDialogOnceItIsAnswered)
     EXPECT_EQ(Texts(m_boxes), (std::vector<CString>{Kind().pszQuestion, Kind().pszFinished}));
     EXPECT_TRUE(Kind().complete(m_dir));
     // The late Yes left a cancel request that no run reads.
-    EXPECT_EQ(Kind().pState->load(), TS_CANCEL);
+    EXPECT_EQ(Kind().pWorker->nState.load(), TS_CANCEL);
 }
 
 TEST_P(DialogRun, WorkerThatCannotStartIsReportedAndTheDialogIsReadyAgain)
@@ -360,8 +354,8 @@ TEST_P(DialogRun, DialogStaysOpenWhileItsCancelledWorkerLives)
         std::vector<CString> entries = Entries(*dlg);
         Click(*dlg, IDOK);
         Click(*dlg, IDCANCEL);
-        ASSERT_EQ(Kind().pState->load(), TS_CANCEL);
-        ASSERT_TRUE(Kind().pfnIsAlive());
+        ASSERT_EQ(Kind().pWorker->nState.load(), TS_CANCEL);
+        ASSERT_TRUE(IsWorkerAlive(*Kind().pWorker));
         // The worker has not seen the cancel yet: neither Close nor the close box ends the dialog.
         Click(*dlg, IDCANCEL);
         dlg->GetPeerWidget()->close();
@@ -376,7 +370,7 @@ TEST_P(DialogRun, DialogStaysOpenWhileItsCancelledWorkerLives)
         Click(*dlg, IDCANCEL);
     });
     EXPECT_EQ(nResult, IDCANCEL);
-    EXPECT_FALSE(Kind().pfnIsAlive());
+    EXPECT_FALSE(IsWorkerAlive(*Kind().pWorker));
     EXPECT_FALSE(Kind().complete(m_dir));
 }
 
@@ -388,14 +382,14 @@ TEST_P(DialogRun, NoRunStartsWhileAnEarlierWorkerOfItsKindLives)
         Kind().fill(m_dir, m_pickers, *dlg);
         std::vector<CString> entries = Entries(*dlg);
         Kind().setHarmlessInputs(m_dir);
-        ASSERT_TRUE(Kind().pfnStart(nullptr));
+        ASSERT_TRUE(StartWorker(*Kind().pWorker, nullptr));
         Click(*dlg, IDOK);
         ASSERT_EQ(Texts(m_boxes), std::vector<CString>{kStillAlive});
         EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONEXCLAMATION);
         ExpectReadyButForTheState(*dlg, entries);
 
         held.Release();
-        ASSERT_TRUE(PumpUntil([&] { return !Kind().pfnIsAlive(); }));
+        ASSERT_TRUE(PumpUntil([&] { return !IsWorkerAlive(*Kind().pWorker); }));
         Click(*dlg, IDOK);
         EXPECT_TRUE(WaitForBox(Kind().pszFinished));
     });
