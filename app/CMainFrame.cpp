@@ -3,7 +3,7 @@
 #include "app/CMainApp.h"
 #include "dialogs/CComminuteDlg.h"
 #include "dialogs/CMergeDlg.h"
-#include "chips/ChipLayout.h"
+#include "chips/ChipNaming.h"
 
 #include "res/Resource.h"
 
@@ -98,9 +98,7 @@ void CMainFrame::OnDropFiles(HDROP hDropInfo)
         AfxMessageBox(IDP_DROP_NOT_A_FILE);
         return;
     }
-    // The header chip's extension in its exact case, as the merge dialog's picker lists it.
-    const CString strExtension(HEADER_CHIP_EXTENSION);
-    if (strPath.GetLength() > strExtension.GetLength() && strPath.Right(strExtension.GetLength()) == strExtension) {
+    if (IsHeaderChipPath(strPath)) {
         CMergeDlg dlg(theApp.GetLanguageTexts());
         dlg.SetInitialHeaderChip(strPath);
         dlg.DoModal();

@@ -27,6 +27,12 @@ CString HeaderChipPath(const CString& strBase)
     return strBase + HEADER_CHIP_EXTENSION;
 }
 
+BOOL IsHeaderChipPath(const CString& strPath)
+{
+    const CString strExtension(HEADER_CHIP_EXTENSION);
+    return strPath.GetLength() > strExtension.GetLength() && strPath.Right(strExtension.GetLength()) == strExtension;
+}
+
 CString HeaderPathOf(const CString& strChosen)
 {
     return strChosen.Left(strChosen.GetLength() - 2) + CString(HEADER_CHIP_EXTENSION).Right(2);

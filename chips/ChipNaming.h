@@ -18,6 +18,10 @@ CString RecoveryChipPath(const CString& strBase, INT nIndex);
 // strBase + ".DQK".
 CString HeaderChipPath(const CString& strBase);
 
+// TRUE when strPath is a header chip's name: it ends in ".DQK", in that case, after at least one
+// other character. The merge dialog's picker lists exactly these.
+BOOL IsHeaderChipPath(const CString& strPath);
+
 // The header chip of a chosen file P: P with its last two characters replaced by "QK", so that
 // NAME.DQK gives itself and NAME.D05 gives NAME.DQK.
 CString HeaderPathOf(const CString& strChosen);

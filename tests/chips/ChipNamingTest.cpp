@@ -70,6 +70,28 @@ TEST(ChipNaming, ReaderNames)
     });
 }
 
+TEST(ChipNaming, HeaderChipPathsEndInTheExactExtension)
+{
+    const struct {
+        const char16_t* path;
+        bool bHeader;
+    } cases[] = {
+        {u"/o/film.avi.DQK", true},
+        {u"x.DQK", true},
+        {u"/o/.DQK", true},
+        {u".DQK", false},
+        {u"DQK", false},
+        {u"", false},
+        {u"/o/film.avi.dqk", false},
+        {u"/o/film.avi.DqK", false},
+        {u"/o/film.avi.D01", false},
+        {u"/o/film.avi.DQK.D01", false},
+        {u"/o/film.aviDQK", false},
+        {u"/o/film.avi.DQK ", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bool(IsHeaderChipPath(c.path)), c.bHeader) << CString(c.path).ToUtf8();
+}
+
 TEST(HeaderChip, IsTheCountLittleEndian)
 {
     const struct {
