@@ -17,31 +17,6 @@
 
 CMainApp theApp;
 
-namespace {
-
-// The code of the system's default language: Traditional Chinese only for Taiwan's LANGID,
-// Simplified Chinese for every other Chinese one, Japanese, else English.
-CString SystemLanguageCode()
-{
-    LANGID lgid = ::GetSystemDefaultLangID();
-    if (PRIMARYLANGID(lgid) == LANG_CHINESE)
-        return SUBLANGID(lgid) == SUBLANG_CHINESE_TRADITIONAL ? u"CHT" : u"CHS";
-    if (PRIMARYLANGID(lgid) == LANG_JAPANESE) return u"JAP";
-    return u"ENG";
-}
-
-// The language of the platform's own texts (box buttons, pickers) for a row's language code.
-LANGID UILanguageOf(LPCTSTR pszCode)
-{
-    const CString strCode(pszCode);
-    if (strCode == u"CHS") return 0x0804;
-    if (strCode == u"CHT") return 0x0404;
-    if (strCode == u"JAP") return 0x0411;
-    return 0x0409;
-}
-
-}  // namespace
-
 BEGIN_MESSAGE_MAP(CMainApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 END_MESSAGE_MAP()
@@ -82,14 +57,15 @@ BOOL CMainApp::InitInstance()
     CString strCode = GetProfileString(u"Settings", u"Language");
     CString strPath;
     if (!BuildLangFilePath(strCode, strPath)) {
-        strCode = SystemLanguageCode();
+        strCode = g_langTable[LanguageOfLangID(::GetSystemDefaultLangID())].szCode;
         BuildLangFilePath(strCode, strPath);
     }
 
     if (LoadLanguageFile(strPath)) {
-        for (int i = 0; i < LANG_COUNT; ++i)
-            if (strCode == g_langTable[i].szCode) m_nLanguage = i;
-        ::SetThreadUILanguage(UILanguageOf(g_langTable[m_nLanguage].szCode));
+        // A code outside the table whose file exists is used with the row the index already has.
+        const int nRow = FindLanguage(strCode);
+        if (nRow != LANG_NONE) m_nLanguage = nRow;
+        ::SetThreadUILanguage(g_langTable[m_nLanguage].nUILanguage);
         RebuildMenu();
         m_pMainWnd->SetWindowText(m_langReader.GetValue(u"Application", u"Title"));
     } else {
@@ -170,7 +146,7 @@ void CMainApp::SwitchLanguage(int nIndex)
     RebuildMenu();
     m_pMainWnd->SetWindowText(m_langReader.GetValue(u"Application", u"Title"));
     m_nLanguage = nIndex;
-    ::SetThreadUILanguage(UILanguageOf(g_langTable[nIndex].szCode));
+    ::SetThreadUILanguage(g_langTable[nIndex].nUILanguage);
     WriteProfileString(u"Settings", u"Language", g_langTable[nIndex].szCode);
 }
 

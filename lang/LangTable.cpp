@@ -4,12 +4,31 @@
 
 #include <vector>
 
+namespace {
+// The rows of g_langTable.
+constexpr int ROW_ENG = 0, ROW_CHS = 1, ROW_CHT = 2, ROW_JAP = 3;
+}
+
 const LANGENTRY g_langTable[LANG_COUNT] = {
-    {u"ENG", ID_LANG_ENG, u"1000"},
-    {u"CHS", ID_LANG_CHS, u"1001"},
-    {u"CHT", ID_LANG_CHT, u"1002"},
-    {u"JAP", ID_LANG_JAP, u"1003"},
+    {u"ENG", ID_LANG_ENG, u"1000", 0x0409},
+    {u"CHS", ID_LANG_CHS, u"1001", 0x0804},
+    {u"CHT", ID_LANG_CHT, u"1002", 0x0404},
+    {u"JAP", ID_LANG_JAP, u"1003", 0x0411},
 };
+
+int FindLanguage(const CString& strCode)
+{
+    for (int i = 0; i < LANG_COUNT; ++i)
+        if (strCode == g_langTable[i].szCode) return i;
+    return LANG_NONE;
+}
+
+int LanguageOfLangID(LANGID lgid)
+{
+    if (PRIMARYLANGID(lgid) == LANG_CHINESE) return SUBLANGID(lgid) == SUBLANG_CHINESE_TRADITIONAL ? ROW_CHT : ROW_CHS;
+    if (PRIMARYLANGID(lgid) == LANG_JAPANESE) return ROW_JAP;
+    return ROW_ENG;
+}
 
 const LPCWSTR g_langSections[LANG_SECTION_COUNT] = {
     u"Application", u"File Menu", u"Setting Menu", u"Lang Menu", u"Help Menu",

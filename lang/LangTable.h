@@ -1,15 +1,19 @@
 #pragma once
 // The interface languages: for each, its code (which names its language file), the command of
-// its menu item and that item's key in the "Lang Menu" section.
+// its menu item, that item's key in the "Lang Menu" section and the language of the platform's
+// own texts (box buttons, pickers) while it is the interface language. A language is passed
+// around as its row in g_langTable; its code only goes to the settings and to its file's path.
 
 #include "lang/LangIDs.h"
 
 #include "framework/core/CString.h"
+#include "framework/core/LangID.h"
 
 struct LANGENTRY {
     WCHAR szCode[4];
     UINT nCmdID;
     WCHAR szMenuKey[5];
+    LANGID nUILanguage;
 };
 
 constexpr int LANG_COUNT = 4;
@@ -18,6 +22,13 @@ constexpr int LANG_NONE = 99;
 
 // Rows in the order ENG, CHS, CHT, JAP; a row's position is its language index.
 extern const LANGENTRY g_langTable[LANG_COUNT];
+
+// The row whose code is strCode, in that case; LANG_NONE for a code outside the table.
+int FindLanguage(const CString& strCode);
+
+// The row of a system language: Traditional Chinese only for Taiwan's LANGID, Simplified Chinese
+// for every other Chinese one, Japanese, else English.
+int LanguageOfLangID(LANGID lgid);
 
 constexpr int LANG_SECTION_COUNT = 9;
 // The sections of a language file that the windows look up. A file that gives none of them is

@@ -14,17 +14,38 @@ namespace {
 
 TEST(LangTable, Rows)
 {
-    const struct { const char16_t* code; UINT id; const char16_t* key; } rows[] = {
-        {u"ENG", 61215, u"1000"}, {u"CHS", 61216, u"1001"}, {u"CHT", 61217, u"1002"}, {u"JAP", 61218, u"1003"},
+    const struct { const char16_t* code; UINT id; const char16_t* key; LANGID ui; } rows[] = {
+        {u"ENG", 61215, u"1000", 0x0409},
+        {u"CHS", 61216, u"1001", 0x0804},
+        {u"CHT", 61217, u"1002", 0x0404},
+        {u"JAP", 61218, u"1003", 0x0411},
     };
     ASSERT_EQ(std::size(g_langTable), std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_EQ(std::u16string(g_langTable[i].szCode), rows[i].code) << i;
         EXPECT_EQ(g_langTable[i].nCmdID, rows[i].id) << i;
         EXPECT_EQ(std::u16string(g_langTable[i].szMenuKey), rows[i].key) << i;
+        EXPECT_EQ(g_langTable[i].nUILanguage, rows[i].ui) << i;
+        EXPECT_EQ(FindLanguage(rows[i].code), int(i));
     }
     static_assert(ID_LANG_ENG == 61215 && ID_LANG_CHS == 61216 && ID_LANG_CHT == 61217 && ID_LANG_JAP == 61218);
     EXPECT_EQ(LANG_NONE, 99);
+}
+
+TEST(LangTable, FindsOnlyTheTablesCodesInTheirCase)
+{
+    for (const char16_t* pszCode : {u"chs", u"Eng", u"FRA", u"", u"ENG ", u"EN"})
+        EXPECT_EQ(FindLanguage(pszCode), LANG_NONE) << CString(pszCode).ToUtf8();
+}
+
+TEST(LangTable, SystemLanguages)
+{
+    const struct { const char* name; LANGID lgid; int row; } cases[] = {
+        {"zhTW", 0x0404, 2}, {"zhCN", 0x0804, 1}, {"zhHK", 0x0C04, 1}, {"zhSG", 0x1004, 1},
+        {"zhMO", 0x1404, 1}, {"zhNeutral", 0x0004, 1}, {"jaJP", 0x0411, 3}, {"enUS", 0x0409, 0},
+        {"deDE", 0x0407, 0}, {"koKR", 0x0412, 0}, {"zero", 0x0000, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LanguageOfLangID(c.lgid), c.row) << c.name;
 }
 
 class LangFilePath : public ::testing::Test {
