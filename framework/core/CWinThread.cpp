@@ -1,52 +1,47 @@
 #include "framework/core/CWinThread.h"
 
-#include <atomic>
-#include <condition_variable>
+#include "framework/core/CoreTestHooks.h"
+
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace {
-std::atomic<int> g_nFailStarts{0};
-
-std::mutex g_holdLock;
-std::condition_variable g_holdReleased;
-bool g_bHold = false;
-
-void WaitWhileHeld()
-{
-    std::unique_lock lock(g_holdLock);
-    g_holdReleased.wait(lock, [] { return !g_bHold; });
-}
+std::mutex g_hookLock;
+AFX_THREAD_START_HOOK g_startHook;
+AFX_THREAD_RUN_HOOK g_runHook;
 }
 
-void AfxHoldThreadStarts(BOOL bHold)
+void AfxSetThreadStartHook(AFX_THREAD_START_HOOK hook)
 {
-    {
-        std::lock_guard lock(g_holdLock);
-        g_bHold = bHold != FALSE;
-    }
-    g_holdReleased.notify_all();
+    std::lock_guard lock(g_hookLock);
+    g_startHook = std::move(hook);
 }
 
-void AfxFailNextThreadStarts(int nCount)
+void AfxSetThreadRunHook(AFX_THREAD_RUN_HOOK hook)
 {
-    g_nFailStarts.store(nCount);
+    std::lock_guard lock(g_hookLock);
+    g_runHook = std::move(hook);
 }
 
 CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int, UINT, DWORD,
                            SECURITY_ATTRIBUTES*)
 {
-    if (g_nFailStarts.load() > 0) {
-        g_nFailStarts.fetch_sub(1);
-        return nullptr;
+    AFX_THREAD_START_HOOK startHook;
+    AFX_THREAD_RUN_HOOK runHook;
+    {
+        std::lock_guard lock(g_hookLock);
+        startHook = g_startHook;
+        runHook = g_runHook;
     }
+    if (startHook && !startHook()) return nullptr;
     auto* pThread = new CWinThread;
     pThread->m_pfnThreadProc = pfnThreadProc;
     pThread->m_pThreadParams = pParam;
     try {
-        std::thread([pThread] {
-            WaitWhileHeld();
+        std::thread([pThread, runHook = std::move(runHook)] {
+            if (runHook) runHook();
             pThread->m_pfnThreadProc(pThread->m_pThreadParams);
             delete pThread;
         }).detach();

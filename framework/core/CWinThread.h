@@ -17,11 +17,3 @@ public:
 CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
                            int nPriority = THREAD_PRIORITY_NORMAL, UINT nStackSize = 0,
                            DWORD dwCreateFlags = 0, SECURITY_ATTRIBUTES* lpSecurityAttrs = nullptr);
-
-// Test support: makes the next nCount calls of AfxBeginThread fail as if the system had no
-// resources left for a thread.
-void AfxFailNextThreadStarts(int nCount);
-
-// Test support: while held, a thread started with AfxBeginThread waits before it runs its
-// procedure, as a worker stuck in a slow open would; releasing lets every waiting thread go.
-void AfxHoldThreadStarts(BOOL bHold);

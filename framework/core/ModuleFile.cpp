@@ -1,20 +1,22 @@
 #include "framework/core/ModuleFile.h"
 
 #include "framework/core/CString.h"
+#include "framework/core/CoreTestHooks.h"
 
 #include <climits>
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 std::mutex g_lock;
-CString g_strOverride;
+AFX_MODULE_FILE_HOOK g_hook;
 }
 
-void AfxOverrideModuleFileName(LPCWSTR pszPath)
+void AfxSetModuleFileHook(AFX_MODULE_FILE_HOOK hook)
 {
     std::lock_guard guard(g_lock);
-    g_strOverride = pszPath;
+    g_hook = std::move(hook);
 }
 
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
@@ -23,7 +25,7 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
     CString strPath;
     {
         std::lock_guard guard(g_lock);
-        strPath = g_strOverride;
+        if (g_hook) strPath = g_hook();
     }
     if (strPath.IsEmpty()) {
         char buf[PATH_MAX];

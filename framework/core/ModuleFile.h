@@ -9,6 +9,3 @@ using HMODULE = void*;
 // units with the terminator; returns its length, or 0 on failure. Only the running module
 // (hModule null) is known. A path that does not fit is cut and nSize returned, as on Windows.
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
-
-// Test support: makes GetModuleFileNameW report another path (empty text: the real one again).
-void AfxOverrideModuleFileName(LPCWSTR pszPath);

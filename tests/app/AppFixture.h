@@ -9,8 +9,8 @@
 #include "support/Paths.h"
 #include "support/TempDir.h"
 
-#include "framework/core/ModuleFile.h"
 #include "framework/testing/CMessageBoxResponder.h"
+#include "framework/testing/CModuleFileOverride.h"
 #include "framework/ui/CMenu.h"
 #include "framework/ui/CStatusBar.h"
 
@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,14 +75,14 @@ protected:
         unsetenv("LC_MESSAGES");
         setenv("LANG", "en_US.UTF-8", 1);
         QSettings(QStringLiteral("Tarvex"), QStringLiteral("Tarvex")).clear();
-        AfxOverrideModuleFileName(m_exeDir.cfile("tarvex"));
+        m_module.emplace(m_exeDir.cfile("tarvex"));
         ResetApp();
     }
 
     void TearDown() override
     {
         ResetApp();
-        AfxOverrideModuleFileName(u"");
+        m_module.reset();
     }
 
     // The application object as it was before its start: no frame, nothing read, index 0.
@@ -202,6 +203,8 @@ protected:
     }
 
     TempDir m_exeDir;
+    // The program looks for Lang/ beside this path, in m_exeDir.
+    std::optional<CModuleFileOverride> m_module;
     std::vector<std::unique_ptr<TempDir>> m_runtimeDirs;
     CMessageBoxResponder m_boxes;
 };

@@ -3,6 +3,8 @@
 
 #include "WorkerHarness.h"
 
+#include "framework/testing/CHeldThreadStarts.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -87,14 +89,14 @@ TEST_P(CancelAfterStart, IsNotLost)
         SetMergeInputs(out + "/film.avi", base, 3);
     }
 
-    AfxHoldThreadStarts(TRUE);
+    CHeldThreadStarts held;
     RunRecord run = RunWorker(w, 0, StartBy::starter, [&](CHeadlessTarget& target) {
         EXPECT_EQ(w.kind.nState.load(), TS_RUNNING) << "the dialog may close only while this is not TS_RUNNING";
         w.kind.nState.store(TS_CANCEL);
         EXPECT_EQ(target.Count(), 0u);
-        AfxHoldThreadStarts(FALSE);
+        held.Release();
     });
-    AfxHoldThreadStarts(FALSE);
+    held.Release();
     ExpectOrderlyEnd(w, run, TR_CANCELED);
     EXPECT_EQ(run.ProgressCount(w), 0u);
     if (bSplit) {

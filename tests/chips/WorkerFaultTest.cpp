@@ -5,6 +5,8 @@
 
 #include "WorkerHarness.h"
 
+#include "framework/testing/CFailingThreadStarts.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -482,7 +484,7 @@ protected:
 TEST_P(WorkerStart, FailureLeavesTheStateIdle)
 {
     CHeadlessTarget target;
-    AfxFailNextThreadStarts(1);
+    CFailingThreadStarts failing(1);
     EXPECT_FALSE(StartWorker(w.kind, target.GetSafeHwnd()));
     EXPECT_EQ(w.kind.nState.load(), TS_IDLE);
     EXPECT_FALSE(IsWorkerAlive(w.kind));

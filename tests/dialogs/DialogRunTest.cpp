@@ -9,7 +9,8 @@
 #include "chips/WorkerInputs.h"
 #include "dialogs/CComminuteDlg.h"
 #include "dialogs/CMergeDlg.h"
-#include "framework/core/CWinThread.h"
+#include "framework/testing/CFailingThreadStarts.h"
+#include "framework/testing/CHeldThreadStarts.h"
 #include "framework/testing/CPickerAnswers.h"
 #include "support/TempDir.h"
 
@@ -53,15 +54,6 @@ void PrintTo(const DialogKind* pKind, std::ostream* os)
 }
 
 const char16_t kStillAlive[] = u"The last copying has not stopped yet! Please wait a moment and try again.";
-
-// Holds every thread started meanwhile before its procedure, as a worker stuck in a slow open;
-// lets them go at the latest when the test ends.
-class CHeldWorkers {
-public:
-    CHeldWorkers() { AfxHoldThreadStarts(TRUE); }
-    ~CHeldWorkers() { Release(); }
-    void Release() { AfxHoldThreadStarts(FALSE); }
-};
 
 void MakeSparse(const std::string& path, uint64_t nSize)
 {
@@ -308,7 +300,7 @@ TEST_P(DialogRun, WorkerThatCannotStartIsReportedAndTheDialogIsReadyAgain)
     INT_PTR nResult = RunModal(*dlg, [&] {
         Kind().fill(m_dir, m_pickers, *dlg);
         std::vector<CString> entries = Entries(*dlg);
-        AfxFailNextThreadStarts(1);
+        CFailingThreadStarts failing(1);
         Click(*dlg, IDOK);
         ASSERT_EQ(m_boxes.Boxes().size(), 1u);
         EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONERROR);
@@ -347,7 +339,7 @@ TEST_P(DialogRun, FileErrorOfTheWorkerIsReportedWithTheFileAndTheReason)
 TEST_P(DialogRun, DialogStaysOpenWhileItsCancelledWorkerLives)
 {
     auto dlg = Kind().make();
-    CHeldWorkers held;
+    CHeldThreadStarts held;
     m_boxes.QueueAnswer(IDYES);
     INT_PTR nResult = RunModal(*dlg, [&] {
         Kind().fill(m_dir, m_pickers, *dlg);
@@ -377,7 +369,7 @@ TEST_P(DialogRun, DialogStaysOpenWhileItsCancelledWorkerLives)
 TEST_P(DialogRun, NoRunStartsWhileAnEarlierWorkerOfItsKindLives)
 {
     auto dlg = Kind().make();
-    CHeldWorkers held;
+    CHeldThreadStarts held;
     INT_PTR nResult = RunModal(*dlg, [&] {
         Kind().fill(m_dir, m_pickers, *dlg);
         std::vector<CString> entries = Entries(*dlg);

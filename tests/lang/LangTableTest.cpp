@@ -3,7 +3,7 @@
 #include "res/Resource.h"
 
 #include "framework/core/FileStatus.h"
-#include "framework/core/ModuleFile.h"
+#include "framework/testing/CModuleFileOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -48,10 +48,7 @@ TEST(LangTable, SystemLanguages)
     for (const auto& c : cases) EXPECT_EQ(LanguageOfLangID(c.lgid), c.row) << c.name;
 }
 
-class LangFilePath : public ::testing::Test {
-protected:
-    void TearDown() override { AfxOverrideModuleFileName(u""); }
-};
+using LangFilePath = ::testing::Test;
 
 TEST_F(LangFilePath, CodesAndModulePaths)
 {
@@ -73,7 +70,7 @@ TEST_F(LangFilePath, CodesAndModulePaths)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        AfxOverrideModuleFileName(c.module);
+        CModuleFileOverride module(c.module);
         CString strPath(u"stale");
         EXPECT_EQ(BuildLangFilePath(c.code, strPath), c.path ? TRUE : FALSE);
         EXPECT_EQ(strPath.ToUtf8(), CString(c.path).ToUtf8());
@@ -82,7 +79,7 @@ TEST_F(LangFilePath, CodesAndModulePaths)
 
 TEST_F(LangFilePath, ModulePathTooLongBuildsNothing)
 {
-    AfxOverrideModuleFileName(CString(u'a', int(AFX_MAX_PATH)) + u"/tarvex");
+    CModuleFileOverride module(CString(u'a', int(AFX_MAX_PATH)) + u"/tarvex");
     CString strPath;
     EXPECT_FALSE(BuildLangFilePath(u"ENG", strPath));
     EXPECT_TRUE(strPath.IsEmpty());
