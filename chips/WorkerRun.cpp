@@ -119,7 +119,7 @@ CopyEnd CopyBlocks(CWorkerRun& run, CFile& fileFrom, CFile& fileTo, ULONGLONG nM
     const ULONGLONG nStart = nBytes;
     BOOL bStopped = FALSE;
     // A slice is whole blocks but where the source ended, so the bar gets one message per block
-    // as before; the state is tested after every slice.
+    // it covered; the state is tested after every slice.
     auto onSlice = [&](UINT nSlice) {
         nBytes += nSlice;
         for (UINT n = (nSlice + BLOCK_SIZE - 1) / BLOCK_SIZE; n > 0; --n) run.PostProgress();

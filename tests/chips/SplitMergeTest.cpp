@@ -265,7 +265,7 @@ TEST(MergeRefuses, ATotalOfNoChips)
 class MergeMissingChip : public testing::TestWithParam<int> {};
 
 // The chips before the missing one are kept beside the target under the partial name, and the
-// older file of the target's name stays whole (it used to be cut to what had been merged).
+// older file of the target's name stays whole, not cut to what had been merged.
 TEST_P(MergeMissingChip, KeepsTheOlderOutputAndThePartial)
 {
     const int nMissing = GetParam();

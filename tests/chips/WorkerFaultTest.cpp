@@ -436,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A folder picked as the source fails before any chip is created, so the chips of an older split
-// of the same name stay as they were (chip 1 used to be emptied first).
+// of the same name stay as they were (chip 1 is not emptied first).
 TEST(SplitSourceIsFolder, LeavesAnOlderSetAlone)
 {
     TempDir dir;
@@ -517,9 +517,9 @@ TEST_P(WorkerStart, RunsToItsEndWithoutAWindow)
 }
 
 // A worker held up after the user confirmed the cancel (a slow disk, say) is still alive: no new
-// run of its kind may start meanwhile, and when it goes on it stops as cancelled. It used to
-// find the new run's TS_RUNNING, write a header chip for the cancelled set and then store
-// TS_IDLE into the new run.
+// run of its kind may start meanwhile, and when it goes on it stops as cancelled: it must not
+// take a new run's TS_RUNNING for its own, write a header chip for the cancelled set and then
+// store TS_IDLE into the new run.
 TEST_P(WorkerStart, NoSecondRunWhileAWorkerLives)
 {
     std::binary_semaphore held{0}, release{0};
