@@ -1,14 +1,11 @@
 #include "app/CAboutDlg.h"
 
-#include "app/CMainApp.h"
-#include "lang/LangTable.h"
-
 #include "framework/ui/Cursor.h"
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
 END_MESSAGE_MAP()
 
-CAboutDlg::CAboutDlg() : CDialog(IDD), m_lnkContact(nullptr, FALSE)
+CAboutDlg::CAboutDlg(CIniReader* pTexts) : CDialog(IDD), m_lnkContact(nullptr, FALSE), m_pTexts(pTexts)
 {
 }
 
@@ -30,8 +27,8 @@ BOOL CAboutDlg::OnInitDialog()
     m_lnkContact.m_strLink = u"mailto:tarvex@example.org";
     m_lnkContact.SubclassDlgItem(IDC_CONTACT_LINK, this);
 
-    if (theApp.m_nLanguage == LANG_NONE) return TRUE;
-    CIniReader& texts = theApp.m_langReader;
+    if (!m_pTexts) return TRUE;
+    CIniReader& texts = *m_pTexts;
     const CString strSection(u"About Dialog");
     CString strText2 = texts.GetValue(strSection, u"AD Text2");
     CString strText1 = texts.GetValue(strSection, u"AD Text1");

@@ -5,12 +5,15 @@
 #include "res/Resource.h"
 
 #include "controls/CStaticLink.h"
+#include "lang/CIniReader.h"
 #include "framework/ui/CDialog.h"
 #include "framework/ui/CStatic.h"
 
 class CAboutDlg : public CDialog {
 public:
-    CAboutDlg();
+    // pTexts is the loaded language file, or null when none is loaded (the template's paragraph
+    // stays).
+    explicit CAboutDlg(CIniReader* pTexts);
     ~CAboutDlg() override;
 
     enum { IDD = IDD_ABOUTBOX };
@@ -23,4 +26,7 @@ protected:
     BOOL OnInitDialog() override;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    CIniReader* m_pTexts;
 };

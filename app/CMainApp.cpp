@@ -40,7 +40,7 @@ BOOL CMainApp::InitInstance()
 
     SetRegistryKey(u"Tarvex");
 
-    auto* pFrame = new CMainFrame;
+    auto* pFrame = new CMainFrame([this] { return GetLanguageTexts(); });
     m_pMainWnd = pFrame;
     if (!pFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
         // The frame went with its window.
@@ -158,6 +158,6 @@ void CMainApp::OnUpdateLanguage(int nIndex, CCmdUI* pCmdUI)
 
 void CMainApp::OnAppAbout()
 {
-    CAboutDlg aboutDlg;
+    CAboutDlg aboutDlg(GetLanguageTexts());
     aboutDlg.DoModal();
 }

@@ -1,6 +1,5 @@
 #include "app/CMainFrame.h"
 
-#include "app/CMainApp.h"
 #include "dialogs/CComminuteDlg.h"
 #include "dialogs/CMergeDlg.h"
 #include "chips/ChipNaming.h"
@@ -11,6 +10,7 @@
 #include "framework/ui/AfxMessageBox.h"
 #include "framework/ui/WndClass.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,7 +32,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_DROPFILES()
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame() = default;
+CMainFrame::CMainFrame(std::function<CIniReader*()> languageTexts) : m_languageTexts(std::move(languageTexts))
+{
+}
 
 CMainFrame::~CMainFrame() = default;
 
@@ -69,13 +71,13 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 
 void CMainFrame::OnFileComminute()
 {
-    CComminuteDlg dlg(theApp.GetLanguageTexts());
+    CComminuteDlg dlg(m_languageTexts());
     dlg.DoModal();
 }
 
 void CMainFrame::OnFileMerge()
 {
-    CMergeDlg dlg(theApp.GetLanguageTexts());
+    CMergeDlg dlg(m_languageTexts());
     dlg.DoModal();
 }
 
@@ -99,12 +101,12 @@ void CMainFrame::OnDropFiles(HDROP hDropInfo)
         return;
     }
     if (IsHeaderChipPath(strPath)) {
-        CMergeDlg dlg(theApp.GetLanguageTexts());
+        CMergeDlg dlg(m_languageTexts());
         dlg.SetInitialHeaderChip(strPath);
         dlg.DoModal();
         return;
     }
-    CComminuteDlg dlg(theApp.GetLanguageTexts());
+    CComminuteDlg dlg(m_languageTexts());
     dlg.SetInitialSource(strPath);
     dlg.DoModal();
 }

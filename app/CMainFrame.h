@@ -7,9 +7,15 @@
 #include "framework/ui/CStatusBar.h"
 #include "framework/ui/DropFiles.h"
 
+#include <functional>
+
+class CIniReader;
+
 class CMainFrame : public CFrameWnd {
 public:
-    CMainFrame();
+    // languageTexts gives, whenever a dialog opens, the texts of the loaded language, or null
+    // when none is loaded.
+    explicit CMainFrame(std::function<CIniReader*()> languageTexts);
     ~CMainFrame() override;
 
     // The view first, then the frame's own map and the application.
@@ -27,6 +33,7 @@ protected:
 
     CStatusBar m_wndStatusBar;
     CTitleView m_wndView;
+    std::function<CIniReader*()> m_languageTexts;
 
     DECLARE_MESSAGE_MAP()
 };

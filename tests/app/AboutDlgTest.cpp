@@ -144,7 +144,7 @@ TEST_P(AboutParagraph, IsTheTemplatesOrTheLanguagesThreePiecesWithEmptyLinesBetw
     const CString expected = c.expected.empty() ? TemplateParagraph() : CString(c.expected);
     ASSERT_FALSE(TemplateParagraph().IsEmpty());
 
-    CAboutDlg dlg;
+    CAboutDlg dlg(theApp.GetLanguageTexts());
     RunModal(dlg, [&] {
         EXPECT_EQ(TextOf(dlg, IDC_DESCRIPTION), expected);
         EXPECT_EQ(dlg.m_stcDescription.GetWindowText(), expected);
@@ -196,7 +196,7 @@ TEST_F(AboutDlg, TheAddressOpensAsAMailLinkTurnsPurpleAndIsBlueAgainAtTheNextOpe
         SCOPED_TRACE(nOpening);
         // Whatever was there before, the box puts the system's hand there.
         g_hLinkCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        CAboutDlg dlg;
+        CAboutDlg dlg(theApp.GetLanguageTexts());
         RunModal(dlg, [&] {
             EXPECT_EQ(g_hLinkCursor, ::LoadCursorW(nullptr, IDC_HAND));
             QWidget* pLink = Control(dlg, IDC_CONTACT_LINK);
@@ -227,7 +227,7 @@ TEST_F(AboutDlg, TheAddressOpensAsAMailLinkTurnsPurpleAndIsBlueAgainAtTheNextOpe
 TEST_F(AboutDlg, TheTextsFitTheirControlsWithTheDesktopFontAndTheIconAndEdgeShow)
 {
     UseLanguageText(u"[About Dialog]\nAD Text=a\n", LANG_NONE);
-    CAboutDlg dlg;
+    CAboutDlg dlg(theApp.GetLanguageTexts());
     RunModal(dlg, [&] {
         QWidget* pDialog = dlg.GetPeerWidget();
         const CDialogUnits units = CDialogUnits::FromFont(pDialog->font());
@@ -283,7 +283,7 @@ class AboutClose : public AboutDlg, public ::testing::WithParamInterface<CloseCa
 TEST_P(AboutClose, EndsTheDialog)
 {
     UseLanguageText(TaggedLangText(u"ENG"), 0);
-    CAboutDlg dlg;
+    CAboutDlg dlg(theApp.GetLanguageTexts());
     INT_PTR nResult = RunModal(dlg, [&] {
         // The OK button has the focus from the start.
         QWidget* pFocus = dlg.GetPeerWidget()->focusWidget();

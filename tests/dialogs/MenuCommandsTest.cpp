@@ -53,7 +53,7 @@ TEST_P(MenuCommands, FileItemsOpenTheDialogsOverTheDisabledFrame)
     if (GetParam().pszCode) UseLanguage(GetParam().pszCode, 0);
     else UseNoLanguage();
     CMessageBoxResponder boxes;
-    auto* pFrame = new CMainFrame;
+    auto* pFrame = new CMainFrame([] { return theApp.GetLanguageTexts(); });
     ASSERT_TRUE(pFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
     theApp.m_pMainWnd = pFrame;
     pFrame->ShowWindow(SW_SHOW);
