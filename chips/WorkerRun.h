@@ -77,7 +77,6 @@ public:
 
     BYTE* GetBuffer() const { return m_buffer.GetData(); }
     BOOL HasBuffer() const { return m_buffer.IsValid(); }
-    UINT GetBlockCount() const { return m_nBlocks; }
 
     // Counts one more block and posts the progress message with the count.
     void PostProgress();

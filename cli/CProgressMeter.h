@@ -14,7 +14,6 @@ public:
     // nBlocksPerChip steps long. bShown FALSE keeps the meter silent.
     CProgressMeter(UINT nTotalBlocks, UINT nChipTotal, UINT nBlocksPerChip, BOOL bShown);
 
-    BOOL IsShown() const { return m_bShown; }
     // Redraws the line for nBlocks steps done.
     void Show(UINT nBlocks);
     // Ends the line, if one was drawn, so that the next message starts on its own.

@@ -26,7 +26,6 @@ struct SETINFO {
     CString strName;        // NAME, the joined file's name
     CString strHeader;
     UINT nChips = 0;        // the header chip's count
-    BOOL bHeaderRead = FALSE;
 };
 
 // The size of a regular file, or 0 when it will not open.

@@ -19,11 +19,10 @@ public:
 
     // Reads code units into lpsz until after the first LF, or until nMax - 1 units, or to the end
     // of the file, and terminates them (nMax >= 2). Returns lpsz, or null when nothing was read:
-    // at the end of the file, or on a read error, which also loses what that call had read
-    // (IsError tells the two apart). An odd byte at the end of the file is not a code unit.
+    // at the end of the file, or on a read error, which also loses what that call had read. An
+    // odd byte at the end of the file is not a code unit.
     LPTSTR ReadString(LPTSTR lpsz, UINT nMax);
 
-    BOOL IsError() const { return m_bError; }
     BOOL IsOpen() const { return m_hFile >= 0; }
     // Closes the file if it is open; a second Close does nothing.
     void Close();

@@ -118,10 +118,8 @@ public:
     void OnClose() { Default(); }
     void OnSize(UINT, int, int) { Default(); }
     void OnSetFocus(CWnd*) { Default(); }
-    void OnLButtonDown(UINT, CPoint) { Default(); }
     void OnLButtonUp(UINT, CPoint) { Default(); }
     void OnLButtonDblClk(UINT, CPoint) { Default(); }
-    void OnMouseMove(UINT, CPoint) { Default(); }
     BOOL OnSetCursor(CWnd*, UINT, UINT) { return BOOL(Default()); }
     LRESULT OnNcHitTest(CPoint) { return Default(); }
 

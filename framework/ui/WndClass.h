@@ -7,4 +7,3 @@
 // A background brush may be a system colour index plus one, as in (HBRUSH)(COLOR_WINDOW + 1).
 LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
                             HICON hIcon = nullptr);
-inline HBRUSH AfxSysColorBrush(int nIndex) { return reinterpret_cast<HBRUSH>(std::uintptr_t(nIndex + 1)); }
