@@ -85,8 +85,11 @@ QColor SysColour(int nIndex)
 
 bool BarIsFull(const CWnd& bar)
 {
+    // The fill is the highlight's hue, darkened or lightened where the palette needs it for its
+    // text: full means its last column is filled like its first.
     QImage image = bar.GetPeerWidget()->grab().toImage();
-    return image.pixelColor(image.width() - 2, 1) == SysColour(COLOR_HIGHLIGHT);
+    const QColor fill = image.pixelColor(1, 1);
+    return fill != SysColour(COLOR_WINDOW) && image.pixelColor(image.width() - 2, 1) == fill;
 }
 
 bool BarIsBlank(const CWnd& bar)
