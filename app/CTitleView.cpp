@@ -1,7 +1,9 @@
 #include "app/CTitleView.h"
 
 #include "framework/ui/CPaintDC.h"
+#include "framework/ui/Contrast.h"
 #include "framework/ui/Cursor.h"
+#include "framework/ui/SysColor.h"
 #include "framework/ui/WndClass.h"
 
 BEGIN_MESSAGE_MAP(CTitleView, CWnd)
@@ -26,7 +28,8 @@ BOOL CTitleView::PreCreateWindow(CREATESTRUCT& cs)
 void CTitleView::OnPaint()
 {
     CPaintDC dc(this);
-    dc.SetTextColor(RGB(0, 0, 128));
+    // Navy on a light window; the window's own text colour where navy would not read.
+    dc.SetTextColor(AfxLegibleTextColor(RGB(0, 0, 128), COLOR_WINDOWTEXT, GetSysColor(COLOR_WINDOW)));
     dc.SetBkMode(TRANSPARENT);
     CRect rect;
     GetClientRect(&rect);

@@ -2,6 +2,7 @@
 
 #include "controls/COffscreenDC.h"
 #include "framework/ui/CPaintDC.h"
+#include "framework/ui/Contrast.h"
 #include "framework/ui/SysColor.h"
 
 #include <algorithm>
@@ -32,6 +33,14 @@ CPercentProgressCtrl::CPercentProgressCtrl()
       m_crFill(GetSysColor(COLOR_HIGHLIGHT)), m_crEmpty(GetSysColor(COLOR_WINDOW)),
       m_crTextOnEmpty(GetSysColor(COLOR_HIGHLIGHT)), m_crTextOnFill(GetSysColor(COLOR_WINDOW))
 {
+    // The two colours serve as each other's text only on a light palette where they contrast
+    // enough. Otherwise the text is the palette's: its highlighted text on the fill (darkened or
+    // lightened until that reads) and its plain text on the rest.
+    if (AfxIsDarkPalette() || AfxContrastRatio(m_crFill, m_crEmpty) < AFX_MIN_TEXT_CONTRAST) {
+        m_crTextOnFill = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        m_crFill = AfxContrastingColor(m_crFill, m_crTextOnFill);
+        m_crTextOnEmpty = AfxContrastingColor(GetSysColor(COLOR_WINDOWTEXT), m_crEmpty);
+    }
 }
 
 CPercentProgressCtrl::~CPercentProgressCtrl() = default;

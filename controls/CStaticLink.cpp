@@ -1,9 +1,11 @@
 #include "controls/CStaticLink.h"
 
 #include "framework/ui/CGdiObject.h"
+#include "framework/ui/Contrast.h"
 #include "framework/ui/Cursor.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/Module.h"
+#include "framework/ui/SysColor.h"
 
 COLORREF g_crLinkUnvisited = RGB(0, 0, 255);
 COLORREF g_crLinkVisited = RGB(128, 0, 128);
@@ -51,7 +53,10 @@ HBRUSH CStaticLink::CtlColor(CDC* pDC, UINT)
         }
     }
     if (m_fontLink.GetSafeHandle()) pDC->SelectObject(&m_fontLink);
-    pDC->SetTextColor(m_crText);
+    // The text lies on the dialog's face; where the link colours do not read on it (a dark
+    // palette), the desktop's own link colours do.
+    const int nRole = m_crText == g_crLinkVisited ? COLOR_HOTLIGHTVISITED : COLOR_HOTLIGHT;
+    pDC->SetTextColor(AfxLegibleTextColor(m_crText, nRole, GetSysColor(COLOR_BTNFACE)));
     pDC->SetBkMode(TRANSPARENT);
     return (HBRUSH)GetStockObject(NULL_BRUSH);
 }

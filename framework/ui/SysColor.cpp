@@ -13,9 +13,12 @@ COLORREF GetSysColor(int nIndex)
     case COLOR_WINDOWFRAME: c = pal.color(QPalette::WindowText); break;
     case COLOR_HIGHLIGHT: c = pal.color(QPalette::Highlight); break;
     case COLOR_HIGHLIGHTTEXT: c = pal.color(QPalette::HighlightedText); break;
-    case COLOR_BTNFACE: c = pal.color(QPalette::Button); break;
+    // The face of dialogs and of their buttons alike.
+    case COLOR_BTNFACE: c = pal.color(QPalette::Window); break;
     case COLOR_BTNTEXT: c = pal.color(QPalette::ButtonText); break;
     case COLOR_GRAYTEXT: c = pal.color(QPalette::Disabled, QPalette::Text); break;
+    case COLOR_HOTLIGHT: c = pal.color(QPalette::Link); break;
+    case COLOR_HOTLIGHTVISITED: c = pal.color(QPalette::LinkVisited); break;
     default: c = pal.color(QPalette::Window); break;
     }
     return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue()));

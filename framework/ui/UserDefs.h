@@ -195,6 +195,9 @@ constexpr int COLOR_HIGHLIGHTTEXT = 14;
 constexpr int COLOR_BTNFACE = 15;
 constexpr int COLOR_GRAYTEXT = 17;
 constexpr int COLOR_BTNTEXT = 18;
+constexpr int COLOR_HOTLIGHT = 26;  // a hyperlink
+// The desktop's colour of a visited hyperlink, which has no classic index.
+constexpr int COLOR_HOTLIGHTVISITED = 0x100;
 
 // Standard cursors
 constexpr UINT IDC_ARROW_ID = 32512;

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "framework/ui/SysColor.h"
+#include "support/gui/Palettes.h"
 
 #include <QImage>
 #include <QWidget>
@@ -60,5 +61,27 @@ TEST_F(TitleView, TheTitleIsPaintedInNavyInTheCentreAndStaysThereOnResize)
         EXPECT_LT(ink.box.width(), image.width() / 2);
     }
 }
+
+class TitleViewContrast : public AppFixture, public ::testing::WithParamInterface<CNamedPalette> {};
+
+TEST_P(TitleViewContrast, TheTitleReadsOnTheWindow)
+{
+    const QPalette pal = GetParam().make();
+    CScopedPalette palette(pal);
+    ASSERT_TRUE(Start());
+    CWnd* pView = theApp.m_pMainWnd->GetDlgItem(AFX_IDW_PANE_FIRST);
+    ASSERT_NE(pView, nullptr);
+    Pump();
+    QImage image = pView->GetPeerWidget()->grab().toImage();
+    const QColor background = image.pixelColor(2, 2);
+    EXPECT_EQ(background, pal.color(QPalette::Base));
+    const QColor ink = InkOf(image, image.rect(), background);
+    EXPECT_GE(ContrastRatio(ink, background), 4.5) << ink.name().toStdString();
+    // Navy where it reads; on a dark window the window's own text colour.
+    EXPECT_EQ(ink, std::string(GetParam().name) == "dark" ? pal.color(QPalette::Text) : QColor(0, 0, 128));
+}
+
+INSTANTIATE_TEST_SUITE_P(, TitleViewContrast, ::testing::ValuesIn(kTestPalettes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

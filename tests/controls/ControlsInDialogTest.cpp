@@ -5,6 +5,7 @@
 #include "framework/ui/CDialog.h"
 #include "framework/ui/DialogTemplate.h"
 #include "framework/ui/SysColor.h"
+#include "support/gui/Palettes.h"
 
 #include <QMouseEvent>
 #include <QTimer>
@@ -79,6 +80,8 @@ void ClickOn(QWidget* w)
 class ControlsInDialog : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { AfxRegisterDialogTemplate(&g_template); }
+    // A light palette in which the classic colours read well, so both controls keep them.
+    CScopedPalette m_palette{ClassicPalette()};
     CShellRecorder m_shell;
 };
 

@@ -2,6 +2,7 @@
 #include "controls/CPercentProgressCtrl.h"
 #include "framework/ui/CProgressCtrl.h"
 #include "framework/ui/SysColor.h"
+#include "support/gui/Palettes.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -67,6 +68,8 @@ protected:
         return CString(buf.c_str());
     }
 
+    // A light palette in which the classic colours read well: the bar keeps them.
+    CScopedPalette m_palette{ClassicPalette()};
     const COLORREF m_crFill = GetSysColor(COLOR_HIGHLIGHT);
     const COLORREF m_crEmpty = GetSysColor(COLOR_WINDOW);
     const COLORREF m_crTextOnEmpty = GetSysColor(COLOR_HIGHLIGHT);
@@ -253,6 +256,7 @@ TEST_F(PercentBar, APartialRepaintDrawsTheSamePixelsThere)
 
 TEST(PercentBarWithoutWindow, StoresOnlyTheTextSwitch)
 {
+    CScopedPalette palette(ClassicPalette());
     CPercentProgressCtrl bar;
     EXPECT_EQ(bar.SetBarPos(40), -1);
     bar.ShowPercent(FALSE);
@@ -265,5 +269,40 @@ TEST(PercentBarWithoutWindow, StoresOnlyTheTextSwitch)
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 100; ++x) ASSERT_EQ(PixelAt(img, x, y), x < 10 ? crFill : crEmpty) << x << "," << y;
 }
+
+class PercentBarContrast : public ::testing::TestWithParam<CNamedPalette> {};
+
+TEST_P(PercentBarContrast, TheTextReadsOnBothPartsOfTheBar)
+{
+    const QPalette pal = GetParam().make();
+    CScopedPalette palette(pal);
+    CHostWnd host;
+    CPercentProgressCtrl bar;
+    HWND h = MakeForeignControl<CProgressCtrl>(WS_CHILD | WS_VISIBLE, CRect(10, 10, 10 + kWidth, 10 + kHeight), &host, 1008);
+    ASSERT_TRUE(bar.SubclassWindow(h));
+    bar.SetBarPos(50);
+    QImage img = Picture(bar);
+    // The top row holds no text.
+    const QColor fill = img.pixelColor(1, 0), empty = img.pixelColor(kWidth - 2, 0);
+    const QColor onFill = InkOf(img, QRect(0, 0, kWidth / 2, kHeight), fill);
+    const QColor onEmpty = InkOf(img, QRect(kWidth / 2, 0, kWidth / 2, kHeight), empty);
+    EXPECT_GE(ContrastRatio(onFill, fill), 4.5) << onFill.name().toStdString() << " on " << fill.name().toStdString();
+    EXPECT_GE(ContrastRatio(onEmpty, empty), 4.5) << onEmpty.name().toStdString() << " on " << empty.name().toStdString();
+    EXPECT_EQ(empty, pal.color(QPalette::Base));
+    if (std::string(GetParam().name) == "classic") {
+        // Where they read, the classic colours stay: each part's colour is the other's text.
+        EXPECT_EQ(fill, pal.color(QPalette::Highlight));
+        EXPECT_EQ(onFill, empty);
+        EXPECT_EQ(onEmpty, fill);
+    } else {
+        // Elsewhere the palette's text colours, on a fill of the highlight's hue.
+        EXPECT_EQ(onFill, pal.color(QPalette::HighlightedText));
+        EXPECT_EQ(onEmpty, pal.color(QPalette::Text));
+        EXPECT_NEAR(fill.hsvHue(), pal.color(QPalette::Highlight).hsvHue(), 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, PercentBarContrast, ::testing::ValuesIn(kTestPalettes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "framework/ui/Cursor.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/Shell.h"
+#include "framework/ui/SysColor.h"
+#include "support/gui/Palettes.h"
 
 #include <QMouseEvent>
 #include <gtest/gtest.h>
@@ -270,5 +272,63 @@ TEST(StaticLinkClass, StartsBlueWithoutFontAndKeepsItsTarget)
     EXPECT_EQ(withTarget.m_strLink, CString(u"mailto:x@example.com"));
     EXPECT_TRUE(withTarget.m_bAutoDelete);
 }
+
+// A dialog's face, as the desktop colours it.
+class CFaceHost : public CHostWnd {
+public:
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        CRect rc;
+        GetClientRect(rc);
+        dc.FillSolidRect(rc, GetSysColor(COLOR_BTNFACE));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CFaceHost, CHostWnd)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+class StaticLinkContrast : public ::testing::TestWithParam<CNamedPalette> {};
+
+TEST_P(StaticLinkContrast, ReadsOnTheDialogFaceBeforeAndAfterItsVisit)
+{
+    const QPalette pal = GetParam().make();
+    CScopedPalette palette(pal);
+    CFaceHost host;
+    CShellRecorder shell;
+    CStaticLink link(nullptr, FALSE);
+    HWND h = MakeForeignControl<CStatic>(kAddress, WS_CHILD | WS_VISIBLE | SS_LEFT, CRect(10, 10, 250, 30), &host, kLinkID);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(link.SubclassDlgItem(kLinkID, &host));
+    PumpEvents();
+    const QColor face = pal.color(QPalette::Window);
+    auto ink = [&] {
+        QWidget* w = link.GetPeerWidget();
+        QImage img = host.GetPeerWidget()->grab(w->geometry()).toImage();
+        EXPECT_EQ(img.pixelColor(img.width() - 1, img.height() - 1), face);
+        return InkOf(img, img.rect(), face);
+    };
+    const QColor unvisited = ink();
+    Click(link);
+    ASSERT_EQ(shell.Opens().size(), 1u);
+    const QColor visited = ink();
+    EXPECT_GE(ContrastRatio(unvisited, face), 4.5) << unvisited.name().toStdString();
+    EXPECT_GE(ContrastRatio(visited, face), 4.5) << visited.name().toStdString();
+    EXPECT_NE(unvisited, visited);
+    if (std::string(GetParam().name) != "dark") {
+        // The classic blue and purple read on a light face.
+        EXPECT_EQ(unvisited, QColor(0, 0, 255));
+        EXPECT_EQ(visited, QColor(128, 0, 128));
+    } else {
+        // The palette's link colours keep their hues, lightened until they read.
+        EXPECT_NEAR(unvisited.hsvHue(), pal.color(QPalette::Link).hsvHue(), 3);
+        EXPECT_NEAR(visited.hsvHue(), pal.color(QPalette::LinkVisited).hsvHue(), 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, StaticLinkContrast, ::testing::ValuesIn(kTestPalettes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
