@@ -8,7 +8,7 @@ CPickerAnswers::CPickerAnswers()
     AfxSetPickerHook([this](const AFX_PICKER_REQUEST& request, CString& strPath) {
         CWnd* pOwner = CWnd::FromHandle(request.hWndOwner);
         CPickerRequest r{request.bFolder, request.strTitle, request.filters, request.hWndOwner,
-                         pOwner ? pOwner->IsWindowEnabled() : FALSE};
+                         pOwner ? pOwner->IsWindowEnabled() : FALSE, request.strFolder};
         m_requests.push_back(r);
         Answer answer = m_onPick ? m_onPick(r) : std::nullopt;
         if (!answer && !m_answers.empty()) {

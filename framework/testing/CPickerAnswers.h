@@ -17,6 +17,7 @@ struct CPickerRequest {
     std::vector<std::pair<CString, CString>> filters;  // description, pattern
     HWND hWndOwner;
     BOOL bOwnerEnabled;  // whether the owner was enabled while the picker was open
+    CString strFolder;   // the folder it would have opened in
 };
 
 class CPickerAnswers {

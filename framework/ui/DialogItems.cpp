@@ -13,10 +13,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 
 namespace {
+
+QPointer<QWidget> g_pClickedButton;
 
 // The size a dialog shows an icon at, whatever the size of its control.
 constexpr int kIconSize = 32;
@@ -140,6 +143,11 @@ void AddItems(QComboBox* pCombo, LPCWSTR pszItems, bool bSorted)
 
 }  // namespace
 
+QWidget* AfxClickedButton()
+{
+    return g_pClickedButton;
+}
+
 QWidget* AfxCreateControlWidget(LPCWSTR pszClass, DWORD dwStyle, LPCWSTR pszItems, QWidget* pParent)
 {
     const Qt::FocusPolicy tabFocus = (dwStyle & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus;
@@ -153,7 +161,12 @@ QWidget* AfxCreateControlWidget(LPCWSTR pszClass, DWORD dwStyle, LPCWSTR pszItem
         pButton->setFocusPolicy(tabFocus);
         pButton->setAutoDefault(true);
         pButton->setDefault((dwStyle & 0x0F) == BS_DEFPUSHBUTTON);
-        QObject::connect(pButton, &QPushButton::clicked, pButton, [pButton] { NotifyParent(pButton, BN_CLICKED); });
+        QObject::connect(pButton, &QPushButton::clicked, pButton, [pButton] {
+            QPointer<QWidget> pOuter = g_pClickedButton;
+            g_pClickedButton = pButton;
+            NotifyParent(pButton, BN_CLICKED);
+            g_pClickedButton = pOuter;
+        });
         return pButton;
     }
     if (IsClass(pszClass, WC_STATIC)) {

@@ -16,6 +16,9 @@ class QWidget;
 // any other class.
 QWidget* AfxCreateControlWidget(LPCWSTR pszClass, DWORD dwStyle, LPCWSTR pszItems, QWidget* pParent);
 
+// The push button whose click is being handled, or null.
+QWidget* AfxClickedButton();
+
 // The widget of a progress bar: a QProgressBar without text, read by assistive tools as the
 // percentage of its range (CProgressCtrl keeps that range and position).
 QWidget* AfxCreateProgressWidget(QWidget* pParent);

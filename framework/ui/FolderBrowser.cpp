@@ -3,7 +3,6 @@
 #include "framework/ui/PickerDialog.h"
 #include "framework/ui/QtString.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <cstdlib>
 #include <cstring>
@@ -60,12 +59,12 @@ LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* lpbi)
 {
     if (!lpbi) return nullptr;
     AFX_PICKER_REQUEST request{TRUE, CString(lpbi->lpszTitle), {}, lpbi->hwndOwner};
+    if (lpbi->pidlRoot) request.strFolder = CString(PathOf(lpbi->pidlRoot));
     CString strPath;
     auto setup = [&](QFileDialog& dialog) {
         dialog.setWindowTitle(AfxToQString(request.strTitle));
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setDirectory(lpbi->pidlRoot ? QString::fromUtf16(PathOf(lpbi->pidlRoot)) : QDir::homePath());
     };
     if (!AfxRunPicker(request, setup, strPath)) return nullptr;
     SetDisplayName(lpbi->pszDisplayName, strPath);

@@ -34,7 +34,7 @@ constexpr UINT BIF_RETURNFSANCESTORS = 0x0008;
 
 struct BROWSEINFO {
     HWND hwndOwner;           // disabled while the browser runs; null leaves every window usable
-    LPCITEMIDLIST pidlRoot;   // null: browsing starts at the user's home folder
+    LPCITEMIDLIST pidlRoot;   // where browsing starts; null: where the last picker was answered
     LPWSTR pszDisplayName;    // MAX_PATH units; receives the chosen folder's own name
     LPCWSTR lpszTitle;        // the words shown above the folders
     UINT ulFlags;

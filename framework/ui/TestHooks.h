@@ -21,6 +21,9 @@ struct AFX_PICKER_REQUEST {
     // The file picker's filter entries: description, then pattern ("*.DQK").
     std::vector<std::pair<CString, CString>> filters;
     HWND hWndOwner;
+    // The folder the picker opens in; empty lets the framework choose: the folder of the last
+    // file picked, else the last folder picked, else the home folder.
+    CString strFolder = {};
 };
 using AFX_PICKER_HOOK = std::function<BOOL(const AFX_PICKER_REQUEST& request, CString& strPath)>;
 void AfxSetPickerHook(AFX_PICKER_HOOK hook);

@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 #include "support/gui/GuiDriver.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -34,6 +35,46 @@ class COwnerDlg : public CDialog {
 public:
     COwnerDlg() : CDialog(IDD_OWNER) {}
 };
+
+// A dialog with a browse button that opens a file picker (owned) or a folder browser (no owner).
+constexpr UINT IDD_BROWSE = 9102;
+constexpr UINT IDC_BROWSE = 1001;
+const AFX_DLGITEM g_browseItems[] = {
+    {WC_BUTTON, IDOK, u"OK", 10, 30, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {WC_BUTTON, IDC_BROWSE, u"...", 60, 30, 10, 10, BS_PUSHBUTTON | WS_TABSTOP},
+};
+const AFX_DLGTEMPLATE g_browseTemplate = {IDD_BROWSE, u"Browse", u"System", 10, 120, 60,
+                                          WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, g_browseItems,
+                                          sizeof g_browseItems / sizeof g_browseItems[0]};
+const bool g_bBrowseRegistered = (AfxRegisterDialogTemplate(&g_browseTemplate), true);
+
+class CBrowseDlg : public CDialog {
+public:
+    explicit CBrowseDlg(BOOL bFolder) : CDialog(IDD_BROWSE), m_bFolder(bFolder) {}
+    BOOL m_bFolder;
+
+protected:
+    void OnBrowse()
+    {
+        if (m_bFolder) {
+            BROWSEINFO bi{};
+            bi.lpszTitle = u"Select folder for destination files:";
+            if (LPITEMIDLIST pidl = SHBrowseForFolder(&bi)) {
+                LPMALLOC pMalloc = nullptr;
+                SHGetMalloc(&pMalloc);
+                pMalloc->Free(pidl);
+            }
+        } else {
+            CFileDialog fd(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
+            fd.DoModal();
+        }
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBrowseDlg, CDialog)
+    ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
+END_MESSAGE_MAP()
 
 TEST(CFileDialogPicker, AnsweredByTheHookWithTheFilterAndTheOwnerDisabled)
 {
@@ -163,5 +204,108 @@ TEST(FolderBrowserPicker, PathThatDoesNotFitThePathBufferIsRefused)
     SHGetMalloc(&pMalloc);
     pMalloc->Free(pidl);
 }
+
+TEST(PickerStartFolder, FilePickersStartWhereTheLastFileWasAndFolderPickersBesideIt)
+{
+    CPickerAnswers answers;
+    answers.QueuePath(u"/srv/films/film.avi");
+    answers.QueuePath(u"/media/stick");
+    answers.QueueCancel();
+    answers.QueueCancel();
+    BROWSEINFO bi{};
+    auto browse = [&bi] {
+        if (LPITEMIDLIST pidl = SHBrowseForFolder(&bi)) {
+            LPMALLOC pMalloc = nullptr;
+            SHGetMalloc(&pMalloc);
+            pMalloc->Free(pidl);
+        }
+    };
+    CFileDialog(TRUE).DoModal();
+    browse();
+    CFileDialog(TRUE).DoModal();
+    browse();
+    ASSERT_EQ(answers.Requests().size(), 4u);
+    // The folder browser opens in the chosen file's folder, and a later file picker there too.
+    EXPECT_EQ(answers.Requests()[1].strFolder, CString(u"/srv/films"));
+    EXPECT_EQ(answers.Requests()[2].strFolder, CString(u"/srv/films"));
+    EXPECT_EQ(answers.Requests()[3].strFolder, CString(u"/srv/films"));
+    // A root of its own wins.
+    std::u16string strRoot(u"/media");
+    bi.pidlRoot = reinterpret_cast<LPCITEMIDLIST>(strRoot.c_str());
+    browse();
+    EXPECT_EQ(answers.Requests().back().strFolder, CString(u"/media"));
+}
+
+TEST(PickerStartFolder, TheRealBrowserOpensInTheChosenFilesFolder)
+{
+    TempDir dir;
+    WriteFile(dir.file("chosen.bin"), {1});
+    {
+        CPickerAnswers answers;
+        answers.QueuePath(dir.cfile("chosen.bin"));
+        CFileDialog(TRUE).DoModal();
+    }
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* fd = OpenFileDialog();
+        ASSERT_TRUE(fd);
+        shown = fd->directory().absolutePath();
+        fd->reject();
+    });
+    BROWSEINFO bi{};
+    EXPECT_EQ(SHBrowseForFolder(&bi), nullptr);
+    EXPECT_EQ(shown, QString::fromStdString(dir.path()));
+}
+
+struct FocusCase {
+    const char* name;
+    BOOL bFolder;
+    bool bAccept;
+};
+
+class PickerFocus : public ::testing::TestWithParam<FocusCase> {};
+
+TEST_P(PickerFocus, ReturnsToTheBrowseButton)
+{
+    TempDir dir;
+    const FocusCase& c = GetParam();
+    CBrowseDlg dlg(c.bFolder);
+    QWidget* pFocusAfter = nullptr;
+    QWidget* pFocusWhileOpen = nullptr;
+    QWidget* pOK = nullptr;
+    QWidget* pBrowse = nullptr;
+    RunModal(dlg, [&] {
+        pOK = Control(dlg, IDOK);
+        pBrowse = Control(dlg, IDC_BROWSE);
+        pOK->setFocus();
+        ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == pOK; }));
+        QTimer::singleShot(0, [&] {
+            QFileDialog* fd = OpenFileDialog();
+            ASSERT_TRUE(fd);
+            pFocusWhileOpen = QApplication::focusWidget();
+            if (!c.bAccept) return fd->reject();
+            fd->setDirectory(QString::fromStdString(dir.path()));
+            fd->selectFile(QString::fromStdString(c.bFolder ? dir.path() : dir.file("chosen.bin")));
+            QMetaObject::invokeMethod(fd, "accept");
+        });
+        // As an assistive tool presses it: the button itself never takes the focus.
+        static_cast<QAbstractButton*>(pBrowse)->click();
+        PumpUntil([&] { return QApplication::focusWidget() == pBrowse; });
+        pFocusAfter = QApplication::focusWidget();
+        dlg.EndDialog(IDOK);
+    });
+    ASSERT_TRUE(pBrowse);
+    // An owned picker takes the focus from its disabled owner.
+    if (!c.bFolder) {
+        EXPECT_NE(pFocusWhileOpen, pOK);
+    }
+    EXPECT_EQ(pFocusAfter, pBrowse);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PickerFocus,
+                         ::testing::Values(FocusCase{"fileChosen", FALSE, true}, FocusCase{"fileCancelled", FALSE, false},
+                                           FocusCase{"folderChosen", TRUE, true},
+                                           FocusCase{"folderCancelled", TRUE, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
