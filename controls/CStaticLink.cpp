@@ -1,5 +1,6 @@
 #include "controls/CStaticLink.h"
 
+#include "framework/ui/Accessibility.h"
 #include "framework/ui/CGdiObject.h"
 #include "framework/ui/Contrast.h"
 #include "framework/ui/Cursor.h"
@@ -90,6 +91,12 @@ BOOL CStaticLink::OnSetCursor(CWnd*, UINT, UINT)
     }
     SetCursor(g_hLinkCursor);
     return TRUE;
+}
+
+// A screen reader hears a link it can follow, not a label.
+void CStaticLink::PreSubclassWindow()
+{
+    AfxSetAccessibleLink(m_hWnd);
 }
 
 void CStaticLink::PostNcDestroy()

@@ -28,6 +28,7 @@ public:
     BOOL m_bAutoDelete;
 
 protected:
+    void PreSubclassWindow() override;
     void PostNcDestroy() override;
     LRESULT OnNcHitTest(CPoint point);
     HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);

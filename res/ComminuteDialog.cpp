@@ -29,10 +29,18 @@ const AFX_DLGITEM g_items[] = {
     {PROGRESS_CLASS, IDC_PROGRESS_COMMINUTE, u"", 7, 145, 262, 8, PBS_SMOOTH},
 };
 
+// The two "..." buttons say what they choose; the size field says its unit.
+const AFX_DLGACCESS g_access[] = {
+    {IDC_BROWSE_SOURCE, u"Browse for the file to split", nullptr, u"Browse for the file to split"},
+    {IDC_BROWSE_FOLDER, u"Choose the destination folder", nullptr, u"Choose the destination folder"},
+    {IDC_EDIT_CHIP_SIZE, nullptr, u"Size of each chip in MiB (M Bytes)", nullptr},
+    {IDC_PROGRESS_COMMINUTE, u"Progress of the split", nullptr, nullptr},
+};
+
 const AFX_DLGTEMPLATE g_template = {
     IDD_COMMINUTE, u"File Comminute", u"System", 10, 276, 184,
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-    g_items, sizeof g_items / sizeof g_items[0],
+    g_items, sizeof g_items / sizeof g_items[0], g_access, sizeof g_access / sizeof g_access[0],
 };
 
 }  // namespace

@@ -28,10 +28,17 @@ const AFX_DLGITEM g_items[] = {
     {WC_EDIT, IDC_EDIT_FILE_NAME, u"", 148, 41, 103, 12, EDIT | ES_NUMBER},
 };
 
+// The two "..." buttons say what they choose.
+const AFX_DLGACCESS g_access[] = {
+    {IDC_BROWSE_SOURCE, u"Browse for the header chip (.DQK)", nullptr, u"Browse for the header chip (.DQK)"},
+    {IDC_BROWSE_FOLDER, u"Choose the destination folder", nullptr, u"Choose the destination folder"},
+    {IDC_PROGRESS_MERGE, u"Progress of the merge", nullptr, nullptr},
+};
+
 const AFX_DLGTEMPLATE g_template = {
     IDD_MERGE, u"File Merge", u"System", 10, 277, 162,
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-    g_items, sizeof g_items / sizeof g_items[0],
+    g_items, sizeof g_items / sizeof g_items[0], g_access, sizeof g_access / sizeof g_access[0],
 };
 
 }  // namespace

@@ -20,7 +20,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.dont_write_bytecode = True  # the helpers below come from the source tree; leave it clean
 sys.path.insert(0, os.path.join(ROOT, "tests", "system"))
-from atspi_session import (Session, dialog, fail, fill_split, find, lang_texts, pick, press,  # noqa: E402
+from atspi_session import (MERGE_BROWSE, Session, browse_buttons, dialog, fail, fill_split, find, lang_texts, pick, press,  # noqa: E402
                            script_main, stop, text_of, under, wait_for, x_env)
 
 OUT = os.path.join(ROOT, "docs", "screenshots")
@@ -105,7 +105,7 @@ def shoot(pyatspi, program, session, screen, suffix, locale, code):
         merge_title = texts["Doc Merge Dialog"]["Dialog Title"]
         merge = dialog(pyatspi, pid, merge_title)
         window = screen.new_client(pid, known)
-        dots = [b for b in under(merge, pyatspi.ROLE_PUSH_BUTTON) if b.name == "..."]
+        dots = browse_buttons(pyatspi, merge, MERGE_BROWSE)
         fields = under(merge, pyatspi.ROLE_TEXT)
         pick(pyatspi, pid, dots[0], os.path.join(downloads, "photos.tar.DQK"), until_closed=True)
         wait_for("the chip total", lambda: text_of(fields[1]) == "3")

@@ -1,5 +1,6 @@
 #include "framework/ui/CDialog.h"
 
+#include "framework/ui/Accessibility.h"
 #include "framework/ui/CDialogUnits.h"
 #include "framework/ui/CWinApp.h"
 #include "framework/ui/CWndPeer.h"
@@ -169,6 +170,10 @@ BOOL CDialog::CreateFromTemplate(const AFX_DLGTEMPLATE& tmpl, CWnd* pOwner)
         if (!hFirstTabStop && (item.dwStyle & WS_TABSTOP) && !(item.dwStyle & WS_DISABLED)) hFirstTabStop = h;
         if (i > 0) AfxLabelDlgItem(tmpl.pItems[i - 1], hPrevious, item, h);
         hPrevious = h;
+    }
+    for (size_t i = 0; i < tmpl.nAccess; ++i) {
+        const AFX_DLGACCESS& a = tmpl.pAccess[i];
+        if (CWnd* pItem = GetDlgItem(int(a.nID))) AfxSetAccessibleText(pItem->GetSafeHwnd(), a.pszName, a.pszDescription, a.pszToolTip);
     }
 
     if (SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(hFirstTabStop), 0) && hFirstTabStop && m_hWnd) {

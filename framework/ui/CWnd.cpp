@@ -120,8 +120,11 @@ BOOL CWnd::SubclassWindow(HWND hWnd)
     CWndPeer* p = CWndPeer::FromHandle(hWnd);
     if (!p || p->Permanent()) return FALSE;
     p->Attach(this);
+    PreSubclassWindow();
     return TRUE;
 }
+
+void CWnd::PreSubclassWindow() {}
 
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
 {

@@ -1,5 +1,6 @@
 #include "framework/ui/DialogItems.h"
 
+#include "framework/ui/Accessibility.h"
 #include "framework/ui/CDialogUnits.h"
 #include "framework/ui/CWndPeer.h"
 #include "framework/ui/Icon.h"
@@ -153,6 +154,7 @@ QWidget* AfxCreateControlWidget(LPCWSTR pszClass, DWORD dwStyle, LPCWSTR pszItem
     const Qt::FocusPolicy tabFocus = (dwStyle & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus;
     if (IsClass(pszClass, WC_BUTTON)) {
         if ((dwStyle & 0x0F) == BS_GROUPBOX) {
+            AfxInstallGroupAccessibility();
             auto* pGroup = new QGroupBox(pParent);
             pGroup->setFocusPolicy(Qt::NoFocus);
             return pGroup;

@@ -26,6 +26,14 @@ struct AFX_DLGITEM {
     LPCWSTR pszItems = nullptr;
 };
 
+// What assistive tools hear of one control beyond its text (see AfxSetAccessibleText).
+struct AFX_DLGACCESS {
+    UINT nID;
+    LPCWSTR pszName;
+    LPCWSTR pszDescription;
+    LPCWSTR pszToolTip;
+};
+
 struct AFX_DLGTEMPLATE {
     UINT nID;
     LPCWSTR pszCaption;
@@ -35,6 +43,8 @@ struct AFX_DLGTEMPLATE {
     DWORD dwStyle;
     const AFX_DLGITEM* pItems;
     size_t nItems;
+    const AFX_DLGACCESS* pAccess = nullptr;
+    size_t nAccess = 0;
 };
 
 // Registers a template under its ID (a later one with the same ID wins). The template and what it

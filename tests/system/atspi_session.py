@@ -182,10 +182,21 @@ def pick(pyatspi, pid, button, path, until_closed=False):
         wait_for("the picker to close", lambda: picker not in under_app(pyatspi, pid, pyatspi.ROLE_DIALOG))
 
 
+# What a screen reader hears of the dialogs' "..." buttons: source first, then the folder.
+SPLIT_BROWSE = ("Browse for the file to split", "Choose the destination folder")
+MERGE_BROWSE = ("Browse for the header chip (.DQK)", "Choose the destination folder")
+
+
+def browse_buttons(pyatspi, node, names):
+    """The dialog's picker buttons, found by their accessible names, in the order of names."""
+    buttons = under(node, pyatspi.ROLE_PUSH_BUTTON)
+    return [b for name in names for b in buttons if b.name == name]
+
+
 def fill_split(pyatspi, pid, split, source, folder, until_closed=False):
     """Chooses the source and the folder in the split dialog through its pickers and sets 1 MiB
     chips; returns the dialog's fields (source, chip size, chip count, folder)."""
-    dots = [b for b in under(split, pyatspi.ROLE_PUSH_BUTTON) if b.name == "..."]
+    dots = browse_buttons(pyatspi, split, SPLIT_BROWSE)
     fields = under(split, pyatspi.ROLE_TEXT)
     if len(dots) != 2 or len(fields) != 4:
         fail("the split dialog has %d pickers and %d fields" % (len(dots), len(fields)))
@@ -318,7 +329,9 @@ class Session:
     def env(self, **overrides):
         """The program's environment: the X server, accessibility on, English and folders of the
         session's own; overrides replace or add variables."""
+        # Qt's generic theme offers no native pickers, so the tests drive Qt's own on any desktop.
         env = dict(x_env(self.display), QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   QT_QPA_PLATFORMTHEME="generic",
                    XDG_RUNTIME_DIR=self.runtime, XDG_CONFIG_HOME=os.path.join(self.work, "config"),
                    LANG="en_US.UTF-8")
         env.update(overrides)

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """What a screen reader finds in the real windows: each field of the two dialogs is named by the
-label before it, the progress bar reads as a percentage, and the About box's mail link is
-reached with Tab and opened with Enter, as a click opens it.
+label before it, each "..." button by what it chooses, the chip size says its unit, the bars have
+names and read as percentages, the group boxes label the controls inside them, the focus is back
+on a picker's button once the picker closes, and the About box's mail link is a link whose action
+opens it, reached with Tab and opened with Enter as a click opens it.
 
 Runs the built program under Xvfb with openbox and reads its windows through the accessibility
 tree (AT-SPI); the keyboard is xdotool's. A stand-in xdg-open on PATH records what the program
@@ -12,7 +14,7 @@ Exit code 77 (skipped) only when Xvfb, openbox or wmctrl is not installed.
 import os
 import subprocess
 
-from atspi_session import (Session, answer_box, dialog, fail, fill_split, find, lang_texts, press, script_main,
+from atspi_session import (MERGE_BROWSE, SPLIT_BROWSE, Session, answer_box, browse_buttons, dialog, fail, fill_split, find, lang_texts, press, script_main,
                            shown, under, wait_for, x_env, x_window)
 
 CHIP = 1 << 20
@@ -20,6 +22,20 @@ CHIP = 1 << 20
 
 def names(fields):
     return [f.name.strip() for f in fields]
+
+
+def check_group(pyatspi, dialog_node, title, members):
+    """The group box titled title is a label for each of the named controls."""
+    group = next((g for g in under(dialog_node, pyatspi.ROLE_PANEL) if g.name == title), None)
+    if group is None:
+        fail("no group box %r" % title)
+    labelled = set()
+    for relation in group.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABEL_FOR:
+            labelled |= {relation.getTarget(i).name for i in range(relation.getNTargets())}
+    missing = [m for m in members if m not in labelled]
+    if missing:
+        fail("the group box %r labels %s, not %s" % (title, sorted(labelled), missing))
 
 
 def main(program):
@@ -73,12 +89,25 @@ def main(program):
         bars = under(split, pyatspi.ROLE_PROGRESS_BAR)
         if len(bars) != 1:
             fail("the split dialog has %d progress bars" % len(bars))
+        if bars[0].name != "Progress of the split":
+            fail("the split dialog's bar is named %r" % bars[0].name)
+        if "MiB" not in fields[1].description:
+            fail("the chip size says no unit: %r" % fields[1].description)
+        browse = browse_buttons(pyatspi, split, SPLIT_BROWSE)
+        if len(browse) != 2 or [b.description for b in browse] != list(SPLIT_BROWSE):
+            fail("the split dialog's browse buttons are %s" % [(b.name, b.description) for b in
+                                                               under(split, pyatspi.ROLE_PUSH_BUTTON)])
+        check_group(pyatspi, split, split_texts["Group Title Source"], [fields[0].name, SPLIT_BROWSE[0]])
+        check_group(pyatspi, split, split_texts["Group Title Destination"],
+                    [fields[1].name, fields[2].name, fields[3].name, SPLIT_BROWSE[1]])
         value = bars[0].queryValue()
         if (value.minimumValue, value.maximumValue, value.currentValue) != (0, 100, 0):
             fail("the idle bar reads %s of %s..%s" % (value.currentValue, value.minimumValue, value.maximumValue))
 
         # A whole split leaves the bar at 100 % while its finishing box is up.
         fill_split(pyatspi, pid, split, source, chips)
+        # The folder picker is gone and its button has the focus again.
+        wait_for("the focus back on the folder button", lambda: browse[1].getState().contains(pyatspi.STATE_FOCUSED))
         # The read-only path field shows its whole value as its tooltip, which is its description.
         if fields[0].description != source:
             fail("the source field's description is %r" % fields[0].description)
@@ -98,6 +127,10 @@ def main(program):
                                              "Destination Name")]
         if names(under(merge, pyatspi.ROLE_TEXT)) != expected:
             fail("the merge dialog's fields are named %s, not %s" % (names(under(merge, pyatspi.ROLE_TEXT)), expected))
+        if len(browse_buttons(pyatspi, merge, MERGE_BROWSE)) != 2:
+            fail("the merge dialog's browse buttons are %s" % [b.name for b in under(merge, pyatspi.ROLE_PUSH_BUTTON)])
+        if [b.name for b in under(merge, pyatspi.ROLE_PROGRESS_BAR)] != ["Progress of the merge"]:
+            fail("the merge dialog's bars are %s" % [b.name for b in under(merge, pyatspi.ROLE_PROGRESS_BAR)])
         press(next(b for b in under(merge, pyatspi.ROLE_PUSH_BUTTON) if b.name == shown(merge_texts["Close"])))
         wait_for("the merge dialog to close", lambda: find(pyatspi, pid, pyatspi.ROLE_DIALOG,
                                                            merge_texts["Dialog Title"]) is None)
@@ -107,9 +140,14 @@ def main(program):
                                                       shown(eng["Help Menu"]["1001"]))))
         about_title = "About Tarvex for File"
         about = wait_for("the About box", lambda: find(pyatspi, pid, pyatspi.ROLE_DIALOG, about_title))
-        link = next((n for n in under(about, pyatspi.ROLE_LABEL) if n.name == "tarvex@example.org"), None)
+        link = next((n for n in under(about, pyatspi.ROLE_LINK) if n.name == "tarvex@example.org"), None)
         if link is None:
             fail("no mail link in the About box")
+        # Its action opens it, as a click does.
+        action = link.queryAction()
+        if action.nActions != 1:
+            fail("the mail link has %d actions" % action.nActions)
+        action.doAction(0)
         if not link.getState().contains(pyatspi.STATE_FOCUSABLE):
             fail("the mail link cannot take the keyboard")
         wait_for("the About box to be active", lambda: about.getState().contains(pyatspi.STATE_ACTIVE))
@@ -122,7 +160,7 @@ def main(program):
             if not os.path.exists(opened):
                 return False
             with open(opened) as f:
-                return f.read().split() == ["mailto:tarvex@example.org"]
+                return f.read().split() == ["mailto:tarvex@example.org"] * 2
         wait_for("the mail link to be opened", opened_mail)
         if find(pyatspi, pid, pyatspi.ROLE_DIALOG, about_title) is None:
             fail("Enter on the link closed the About box")

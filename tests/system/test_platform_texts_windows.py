@@ -11,7 +11,7 @@ Exit code 77 (skipped) only when Xvfb, openbox or wmctrl is not installed.
 """
 import os
 
-from atspi_session import (Session, dialog, fail, fill_split, find, lang_texts, press, script_main, shown, text_of,
+from atspi_session import (MERGE_BROWSE, Session, browse_buttons, dialog, fail, fill_split, find, lang_texts, press, script_main, shown, text_of,
                            under, under_app, wait_for)
 
 SCREEN = (1024, 768)
@@ -71,7 +71,7 @@ def main(program):
             t = texts[code]["Doc Merge Dialog"]
             press(menu_item(texts[code]["File Menu"]["1002"]))
             merge = dialog(pyatspi, pid, t["Dialog Title"])
-            press(next(b for b in under(merge, pyatspi.ROLE_PUSH_BUTTON) if b.name == "..."))
+            press(browse_buttons(pyatspi, merge, MERGE_BROWSE)[0])
             want = PICKER[code]
             picker = dialog(pyatspi, pid, want["title"])
             if want["look_in"] not in labels_of(pyatspi, picker):

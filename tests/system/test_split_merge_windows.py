@@ -12,7 +12,7 @@ import os
 import struct
 import subprocess
 
-from atspi_session import (Session, answer_box, dialog, fail, fill_split, find, gone, lang_texts, pick, press,
+from atspi_session import (MERGE_BROWSE, Session, answer_box, browse_buttons, dialog, fail, fill_split, find, gone, lang_texts, pick, press,
                            script_main, shown, text_of, under, wait_for, wait_for_exit)
 
 CAPTION = "Tarvex for File"
@@ -69,7 +69,7 @@ def main(program):
         press(wait_for("the merge item", lambda: find(pyatspi, pid, pyatspi.ROLE_MENU_ITEM,
                                                       shown(jap["File Menu"]["1002"]))))
         merge = dialog(pyatspi, pid, jap["Doc Merge Dialog"]["Dialog Title"])
-        dots = [b for b in under(merge, pyatspi.ROLE_PUSH_BUTTON) if b.name == "..."]
+        dots = browse_buttons(pyatspi, merge, MERGE_BROWSE)
         fields = under(merge, pyatspi.ROLE_TEXT)  # header chip, chip total, folder, file name
         if len(dots) != 2 or len(fields) != 4:
             fail("the merge dialog has %d pickers and %d fields" % (len(dots), len(fields)))
