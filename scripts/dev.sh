@@ -17,7 +17,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth dbus-x11 at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
-  openbox wmctrl xdotool qt6-translations-l10n
+  openbox wmctrl xdotool qt6-translations-l10n adwaita-qt6
   strace util-linux coreutils procps
   xfsprogs btrfs-progs
   libssl-dev libisal-dev par2

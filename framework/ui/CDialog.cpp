@@ -142,6 +142,11 @@ BOOL CDialog::CreateFromTemplate(const AFX_DLGTEMPLATE& tmpl, CWnd* pOwner)
 {
     QFont font = DialogFont(tmpl);
     CDialogUnits units = CDialogUnits::FromFont(font);
+    // Styles with roomy controls, and large fonts, get the whole layout larger alike, so that no
+    // control clips its text and none comes to overlap another.
+    double dScaleX, dScaleY;
+    AfxDlgItemsScale(tmpl.pItems, tmpl.nItems, units, font, dScaleX, dScaleY);
+    if (dScaleX > 1.0 || dScaleY > 1.0) units = units.Scaled(dScaleX, dScaleY);
     CRect rc = units.MapRect(0, 0, tmpl.cx, tmpl.cy);
     DWORD dwStyle = tmpl.dwStyle & ~(WS_VISIBLE | WS_CHILD);
     if (!CreateEx(0, nullptr, tmpl.pszCaption, dwStyle, rc, nullptr, 0)) return FALSE;

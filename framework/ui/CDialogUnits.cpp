@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QString>
+#include <cmath>
 
 namespace {
 int MulDiv(int n, int nNumerator, int nDenominator)
@@ -18,6 +19,11 @@ CDialogUnits CDialogUnits::FromFont(const QFont& font)
     QFontMetrics fm(font);
     return CDialogUnits(fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")), 52,
                         fm.height());
+}
+
+CDialogUnits CDialogUnits::Scaled(double dScaleX, double dScaleY) const
+{
+    return CDialogUnits(int(std::ceil(m_nCharsWidth * dScaleX)), m_nChars, int(std::ceil(m_nBaseY * dScaleY)));
 }
 
 int CDialogUnits::MapX(int x) const

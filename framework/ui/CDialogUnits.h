@@ -12,6 +12,8 @@ public:
     // nCharsWidth: the width of nChars average characters; nBaseY: the font's height.
     CDialogUnits(int nCharsWidth, int nChars, int nBaseY) : m_nCharsWidth(nCharsWidth), m_nChars(nChars), m_nBaseY(nBaseY) {}
     static CDialogUnits FromFont(const QFont& font);
+    // The same units made larger by a factor across and down.
+    CDialogUnits Scaled(double dScaleX, double dScaleY) const;
 
     int MapX(int x) const;
     int MapY(int y) const;

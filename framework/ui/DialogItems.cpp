@@ -9,6 +9,7 @@
 #include "framework/ui/SysColor.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -17,6 +18,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -187,6 +190,12 @@ QWidget* AfxCreateControlWidget(LPCWSTR pszClass, DWORD dwStyle, LPCWSTR pszItem
         auto* pEdit = new QLineEdit(pParent);
         pEdit->setFocusPolicy(tabFocus);
         pEdit->setReadOnly(dwStyle & ES_READONLY);
+        // A field only the program fills looks it: the dialog's face shows through it.
+        if (dwStyle & ES_READONLY) {
+            QPalette pal = pEdit->palette();
+            pal.setBrush(QPalette::Base, pal.brush(QPalette::Window));
+            pEdit->setPalette(pal);
+        }
         pEdit->setFrame(dwStyle & WS_BORDER);
         if (dwStyle & ES_NUMBER) pEdit->installEventFilter(new CDigitsOnlyFilter(pEdit));
         // A read-only field is filled by the program, often with a path longer than it shows:
@@ -207,6 +216,36 @@ QWidget* AfxCreateControlWidget(LPCWSTR pszClass, DWORD dwStyle, LPCWSTR pszItem
     }
     if (IsClass(pszClass, PROGRESS_CLASS)) return AfxCreateProgressWidget(pParent);
     return new QWidget(pParent);
+}
+
+void AfxDlgItemsScale(const AFX_DLGITEM* pItems, size_t nItems, const CDialogUnits& units, const QFont& font,
+                      double& dScaleX, double& dScaleY)
+{
+    dScaleX = dScaleY = 1.0;
+    for (size_t i = 0; i < nItems; ++i) {
+        const AFX_DLGITEM& item = pItems[i];
+        const bool bIcon = IsClass(item.pszClass, WC_STATIC) && (item.dwStyle & 0x1F) == SS_ICON;
+        if (bIcon || !item.pszText) continue;
+        std::unique_ptr<QWidget> pWidget(AfxCreateControlWidget(item.pszClass, WS_CHILD | item.dwStyle, item.pszItems, nullptr));
+        pWidget->setFont(font);
+        CWndPeer::SetWidgetText(pWidget.get(), AfxToQString(item.pszText));
+        const CRect rc = units.MapRect(item.x, item.y, item.cx, item.cy);
+        const QFontMetrics fm(font);
+        QSize need;
+        if (qobject_cast<QLineEdit*>(pWidget.get())) {
+            need = QSize(0, pWidget->sizeHint().height());
+        } else if (auto* pCombo = qobject_cast<QComboBox*>(pWidget.get())) {
+            need = QSize(pCombo->sizeHint().width(), 0);  // its template height is its list's
+        } else if (auto* pButton = qobject_cast<QPushButton*>(pWidget.get())) {
+            need = QSize(fm.horizontalAdvance(pButton->text().remove(u'&')) + fm.averageCharWidth(),
+                         pButton->sizeHint().height());
+        } else if (auto* pLabel = qobject_cast<QLabel*>(pWidget.get())) {
+            if (pLabel->wordWrap()) need = QSize(0, pLabel->heightForWidth(rc.Width()));
+            else need = QSize(fm.horizontalAdvance(pLabel->text()), fm.height());
+        }
+        if (rc.Width() > 0) dScaleX = std::max(dScaleX, double(need.width()) / rc.Width());
+        if (rc.Height() > 0) dScaleY = std::max(dScaleY, double(need.height()) / rc.Height());
+    }
 }
 
 HWND AfxCreateDlgItem(const AFX_DLGITEM& item, const CDialogUnits& units, CWnd* pDialog)

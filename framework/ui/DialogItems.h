@@ -7,6 +7,7 @@
 #include "framework/ui/DialogTemplate.h"
 
 class CDialogUnits;
+class QFont;
 class QWidget;
 
 // The widget for a control of window class pszClass with styles dwStyle: a QPushButton (a default
@@ -22,6 +23,13 @@ QWidget* AfxClickedButton();
 // The widget of a progress bar: a QProgressBar without text, read by assistive tools as the
 // percentage of its range (CProgressCtrl keeps that range and position).
 QWidget* AfxCreateProgressWidget(QWidget* pParent);
+
+// How much larger than dialog units make them the template's controls need to be, across and
+// down, so that under the current style and font none clips its text: 1 when they fit. An edit
+// or a combo box needs its style's size hint, a push button room for its text, a one-line static
+// the width of its text and a wrapping one the height of its lines.
+void AfxDlgItemsScale(const AFX_DLGITEM* pItems, size_t nItems, const CDialogUnits& units, const QFont& font,
+                      double& dScaleX, double& dScaleY);
 
 // Creates one template control as a child window of pDialog, positioned in dialog units. No
 // object is attached to it: CWnd::FromHandle gives a temporary one until DDX_Control binds one.

@@ -36,8 +36,9 @@ const AFX_DLGITEM g_items[] = {
     {WC_BUTTON, IDC_GROUP, u"Group", 4, 4, 100, 60, BS_GROUPBOX},
     {WC_BUTTON, IDOK, u"OK", 10, 80, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
     {WC_STATIC, IDC_LABEL, u"A & B", 10, 14, 80, 8, SS_LEFT},
-    {WC_EDIT, IDC_EDIT, u"start", 10, 26, 60, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
-    {WC_EDIT, IDC_DIGITS, u"", 10, 42, 30, 12, WS_BORDER | WS_TABSTOP | ES_NUMBER},
+    // Edits tall enough for their style's size hint, so that the layout is the template's own.
+    {WC_EDIT, IDC_EDIT, u"start", 10, 26, 60, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
+    {WC_EDIT, IDC_DIGITS, u"", 10, 42, 30, 14, WS_BORDER | WS_TABSTOP | ES_NUMBER},
     {WC_COMBOBOX, IDC_COMBO, u"", 110, 10, 50, 40, CBS_DROPDOWNLIST | CBS_SORT | WS_TABSTOP, 0, u"pear\0Apple\0fig\0"},
     {PROGRESS_CLASS, IDC_BAR, u"", 110, 40, 60, 8, PBS_SMOOTH},
     {WC_BUTTON, IDCANCEL, u"Cancel", 60, 80, 40, 14, WS_TABSTOP},
