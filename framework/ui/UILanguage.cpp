@@ -1,6 +1,8 @@
 #include "framework/ui/UILanguage.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <memory>
@@ -23,10 +25,34 @@ QString TranslationName(LANGID LangId)
     }
 }
 
+// The face of the CJK fonts that the set-up installs, for one language; nothing for the others.
+QString HanFace(LANGID LangId)
+{
+    switch (LangId) {
+    case 0x0404: return QStringLiteral("Noto Sans CJK TC");
+    case 0x0804: return QStringLiteral("Noto Sans CJK SC");
+    case 0x0411: return QStringLiteral("Noto Sans CJK JP");
+    default: return QString();
+    }
+}
+
+// The desktop's font with the language's Han face next after its own faces: characters the
+// desktop's faces lack come from that face before any other.
+void PreferHanFace(LANGID LangId)
+{
+    if (!qApp) return;
+    static const QFont s_desktopFont = QApplication::font();
+    QFont font = s_desktopFont;
+    const QString strFace = HanFace(LangId);
+    if (!strFace.isEmpty()) font.setFamilies(font.families() << strFace);
+    if (QApplication::font() != font) QApplication::setFont(font);
+}
+
 }  // namespace
 
 LANGID SetThreadUILanguage(LANGID LangId)
 {
+    PreferHanFace(LangId);
     auto pNew = std::make_unique<QTranslator>();
     const QString strName = TranslationName(LangId);
     if (strName.isEmpty() || !pNew->load(strName, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) pNew.reset();

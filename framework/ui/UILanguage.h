@@ -5,6 +5,8 @@
 
 #include "framework/core/Types.h"
 
+// The interface font also prefers the Han face of a Chinese or Japanese LangId, whatever the
+// locale, so that the characters the languages share take their own language's shapes.
 // Returns LangId once its translation is in use; for U.S. English, or a language that has none,
 // the platform's texts go back to English and 0x0409 is returned.
 LANGID SetThreadUILanguage(LANGID LangId);

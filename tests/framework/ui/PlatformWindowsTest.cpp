@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextLayout>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -147,6 +148,53 @@ QStringList Listed(LPCTSTR lpszFilter, const QString& strDir, const QString& str
     picker.DoModal();
     return names;
 }
+
+struct HanCase {
+    const char* pszName;
+    LANGID nLanguage;
+    const char* pszFace;  // the face that draws a Han character
+};
+std::ostream& operator<<(std::ostream& os, const HanCase& c) { return os << c.pszName; }
+
+class HanFace : public ::testing::TestWithParam<HanCase> {
+protected:
+    void TearDown() override { SetThreadUILanguage(0x0409); }
+};
+
+// The face that the interface font draws text with, character by character.
+QStringList FacesDrawing(const QString& text)
+{
+    QTextLayout layout(text, QApplication::font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (const QGlyphRun& run : layout.glyphRuns()) faces << run.rawFont().familyName();
+    return faces;
+}
+
+TEST_P(HanFace, TheInterfaceLanguagesFaceDrawsHanWhateverTheLocale)
+{
+    // The locale is English throughout: only the interface language differs.
+    SetThreadUILanguage(GetParam().nLanguage);
+    // U+9AA8 is drawn differently in Chinese and Japanese; the Latin text keeps the desktop's face.
+    const QStringList han = FacesDrawing(QStringLiteral("\u9aa8"));
+    ASSERT_EQ(han.size(), 1);
+    EXPECT_EQ(han[0], QString::fromLatin1(GetParam().pszFace));
+    const QStringList latin = FacesDrawing(QStringLiteral("Tarvex"));
+    ASSERT_EQ(latin.size(), 1);
+    EXPECT_EQ(latin[0], QFontInfo(QApplication::font()).family());
+    // Back in English the font is the desktop's again.
+    const QStringList withHan = QApplication::font().families();
+    SetThreadUILanguage(0x0409);
+    EXPECT_EQ(QApplication::font().families().size(), withHan.size() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(, HanFace,
+                         ::testing::Values(HanCase{"simplified", 0x0804, "Noto Sans CJK SC"},
+                                           HanCase{"traditional", 0x0404, "Noto Sans CJK TC"},
+                                           HanCase{"japanese", 0x0411, "Noto Sans CJK JP"}),
+                         [](const auto& info) { return std::string(info.param.pszName); });
 
 TEST(PickerPattern, TheHeaderChipPatternMatchesItsCaseExactly)
 {
