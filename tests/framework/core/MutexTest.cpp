@@ -161,10 +161,10 @@ TEST(CreateMutexW, FallbackFolderMustBeOurOwnPrivateFolder)
     const Case cases[] = {
         {"absent", [] {}, nullptr, true},
         {"ours", [&] { mkdir(kFolder.c_str(), 0700); }, nullptr, true},
-        {"symlink", [&] { mkdir("/tmp/elsewhere", 0700); symlink("/tmp/elsewhere", kFolder.c_str()); }, nullptr, false},
+        {"symlink", [&] { mkdir("/tmp/elsewhere", 0700); EXPECT_EQ(symlink("/tmp/elsewhere", kFolder.c_str()), 0); }, nullptr, false},
         {"openToAll", [&] { mkdir(kFolder.c_str(), 0700); chmod(kFolder.c_str(), 0777); }, nullptr, false},
         {"readableByOthers", [&] { mkdir(kFolder.c_str(), 0755); }, nullptr, false},
-        {"notOurs", [&] { mkdir(kFolder.c_str(), 0700); chown(kFolder.c_str(), 65534, 65534); }, nullptr, false},
+        {"notOurs", [&] { mkdir(kFolder.c_str(), 0700); EXPECT_EQ(chown(kFolder.c_str(), 65534, 65534), 0); }, nullptr, false},
         {"aFile", [&] { close(open(kFolder.c_str(), O_CREAT | O_WRONLY, 0600)); }, nullptr, false},
         {"xdgOpenToAll", [] { mkdir("/tmp/xdg", 0700); chmod("/tmp/xdg", 0777); }, "/tmp/xdg", true},
         {"xdgRelative", [] {}, "relative/dir", true},
