@@ -75,11 +75,25 @@ desktop-file-validate "$root/usr/share/applications/org.tarvex.Tarvex.desktop" |
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.tarvex.Tarvex.metainfo.xml" || fail "appstreamcli validate"
 /usr/bin/python3 "$here/check_contents.py" "$root" "$source" "$version" || fail "the package's contents"
 
-# Errors and warnings both count; the one accepted warning is overridden inside the package.
-lintian_out=$(lintian --allow-root "$deb" 2>&1) || { echo "$lintian_out"; fail "lintian did not run"; }
-if grep -E '^[EW]: ' <<<"$lintian_out"; then
+# Everything counts, down to the informational and pedantic notes (the hardening ones among
+# them); the one accepted warning is overridden inside the package.
+lintian_out=$(lintian --allow-root -I --pedantic "$deb" 2>&1) || { echo "$lintian_out"; fail "lintian did not run"; }
+if grep -E '^[EWIPX]: ' <<<"$lintian_out"; then
   fail "lintian"
 fi
+# The two manual pages name each other.
+for pair in "tarvex:tarvex-cli" "tarvex-cli:tarvex"; do
+  page=${pair%%:*} other=${pair##*:}
+  zcat "$root/usr/share/man/man1/$page.1.gz" | sed -n '/^\.SH SEE ALSO/,/^\.SH/p' | grep -Eq "^\.BR $other \(1\)" ||
+    fail "$page(1) does not name $other(1) in SEE ALSO"
+done
+# The menu entry's search words and the description come in every interface language.
+for lang in zh_CN zh_TW ja; do
+  grep -q "^Keywords\[$lang\]=" "$root/usr/share/applications/org.tarvex.Tarvex.desktop" ||
+    fail "no Keywords[$lang] in the menu entry"
+  [ "$(grep -c "<p xml:lang=\"$lang\">" "$root/usr/share/metainfo/org.tarvex.Tarvex.metainfo.xml")" -ge 2 ] ||
+    fail "the description has no $lang paragraphs"
+done
 
 # The unpacked program, started as its menu entry says, with the bin folder on PATH.
 PATH="$root/usr/bin:$PATH" /usr/bin/python3 "$here/start_from_desktop_entry.py" \
