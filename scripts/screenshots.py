@@ -1,16 +1,20 @@
 #!/usr/bin/python3
 """Takes the screenshots of docs/screenshots/ from the built program: the main window, the split
 dialog in the middle of a run, the merge dialog with a chip set chosen, and the About box, in
-English and in Japanese (main-en.png, split-en.png, merge-en.png, about-en.png, then -ja).
+English and in Japanese (main-en.png, split-en.png, merge-en.png, about-en.png, then -ja), under
+Qt's own style in light colours; then the same under that style in dark colours (a desktop's dark
+colour scheme), and under Adwaita light and dark where adwaita-qt6 is installed
+(main-en-fusion-dark.png, ..., about-ja-adwaita-dark.png).
 
 Runs the program under Xvfb with openbox (for the window frames), drives it through the
 accessibility tree as the real-window tests do, and captures each window with ImageMagick's
-import. The split is slowed down by strace (a delay on each read of the source) so that it can
-be caught half done. Run it again whenever the windows change, and commit the pictures.
+import. The split is slowed down by strace (a delay on each read of the source) and held still
+once its bar is under way, so that it can be caught part done. Run it again whenever the windows change, and commit the pictures.
   scripts/screenshots.py [PROGRAM]     PROGRAM defaults to build/bin/tarvex
 """
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -28,6 +32,30 @@ LOCALES = (("en", "en_US.UTF-8", "ENG"), ("ja", "ja_JP.UTF-8", "JAP"))
 CHIP = 1 << 20
 SOURCE_CHIPS = 40
 READ_DELAY_US = 6000  # per read of the source: about 4 s for the whole split
+
+# A dark colour scheme as a KDE desktop keeps it; Qt's KDE platform theme reads it from kdeglobals.
+DARK_SCHEME = """[Colors:Window]
+BackgroundNormal=42,46,50
+ForegroundNormal=252,252,252
+[Colors:View]
+BackgroundNormal=27,30,32
+ForegroundNormal=252,252,252
+ForegroundLink=29,153,243
+ForegroundVisited=155,89,182
+[Colors:Button]
+BackgroundNormal=49,54,59
+ForegroundNormal=252,252,252
+[Colors:Selection]
+BackgroundNormal=61,174,233
+ForegroundNormal=252,252,252
+"""
+
+# Suffix of the pictures, the program's environment, and whether the desktop's scheme is dark.
+STYLES = (("", {"QT_STYLE_OVERRIDE": "Fusion"}, False),
+          ("-fusion-dark", {"QT_STYLE_OVERRIDE": "Fusion", "QT_QPA_PLATFORMTHEME": "kde", "KDE_SESSION_VERSION": "5",
+                            "XDG_CURRENT_DESKTOP": "KDE"}, True),
+          ("-adwaita-light", {"QT_STYLE_OVERRIDE": "Adwaita"}, False),
+          ("-adwaita-dark", {"QT_STYLE_OVERRIDE": "Adwaita-Dark"}, False))
 
 
 class Screen:
@@ -60,7 +88,7 @@ def make_chip_set(folder, name, chips):
         f.write(struct.pack("<I", chips))
 
 
-def shoot(pyatspi, program, session, screen, suffix, locale, code):
+def shoot(pyatspi, program, session, screen, suffix, locale, code, style_env, dark_scheme):
     texts = lang_texts(program, code)
     work = session.work
     # The fields show the ends of the paths: short, plain folder names read best.
@@ -76,8 +104,13 @@ def shoot(pyatspi, program, session, screen, suffix, locale, code):
         for _ in range(SOURCE_CHIPS):
             f.write(os.urandom(CHIP))
     make_chip_set(downloads, "photos.tar", 3)
+    config = os.path.join(home, "config")
+    if dark_scheme:
+        os.makedirs(config)
+        with open(os.path.join(config, "kdeglobals"), "w") as f:
+            f.write(DARK_SCHEME)
 
-    proc = session.launch(program, session.env(XDG_CONFIG_HOME=os.path.join(home, "config"), HOME=home, LANG=locale))
+    proc = session.launch(program, session.env(XDG_CONFIG_HOME=config, HOME=home, LANG=locale, **style_env))
     pid = proc.pid
     tracer = None
 
@@ -127,9 +160,14 @@ def shoot(pyatspi, program, session, screen, suffix, locale, code):
                                   stderr=subprocess.DEVNULL)
         time.sleep(1)  # strace attaches to every thread before the run starts
         press(button(split, texts["Doc Comminute Dialog"]["Comminute"]))
-        wait_for("the run to be half done",
-                 lambda: len(os.listdir(chips)) >= SOURCE_CHIPS * 2 // 5)
-        screen.capture(window, "split-%s.png" % suffix)
+        bar = under(split, pyatspi.ROLE_PROGRESS_BAR)[0]
+        wait_for("the run to be well under way", lambda: bar.queryValue().currentValue >= 30)
+        # Held still while the picture is taken: the screen keeps what the program last drew.
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            screen.capture(window, "split-%s.png" % suffix)
+        finally:
+            os.kill(pid, signal.SIGCONT)
     finally:
         if tracer:
             tracer.kill()
@@ -156,6 +194,11 @@ def update_metainfo():
         f.write(text)
 
 
+def adwaita_installed():
+    return subprocess.run(["dpkg-query", "-W", "-f=${Status}", "adwaita-qt6"], capture_output=True,
+                          text=True).stdout.endswith("installed")
+
+
 def main(program):
     import pyatspi
 
@@ -164,8 +207,10 @@ def main(program):
     os.makedirs(OUT, exist_ok=True)
     with Session(work=os.path.join(tempfile.gettempdir(), "tarvex"), window_manager=True) as session:
         screen = Screen(session.display)
-        for suffix, locale, code in LOCALES:
-            shoot(pyatspi, program, session, screen, suffix, locale, code)
+        styles = [s for s in STYLES if "Adwaita" not in s[1]["QT_STYLE_OVERRIDE"] or adwaita_installed()]
+        for style, style_env, dark_scheme in styles:
+            for suffix, locale, code in LOCALES:
+                shoot(pyatspi, program, session, screen, suffix + style, locale, code, style_env, dark_scheme)
         update_metainfo()
         return 0
 
