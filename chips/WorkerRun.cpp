@@ -1,7 +1,6 @@
 #include "chips/WorkerRun.h"
 
 #include "chips/TransferResults.h"
-#include "framework/core/FileCopy.h"
 
 namespace {
 // Run numbers wrap, but never to 0, which means "no run handed over".
@@ -127,7 +126,7 @@ CopyEnd CopyBlocks(CWorkerRun& run, CFile& fileFrom, CFile& fileTo, ULONGLONG nM
         return !bStopped;
     };
     CFileException e;
-    if (!CopyFileData(fileFrom, fileTo, nMaxBytes, run.GetBuffer(), onSlice, &e)) {
+    if (!CopyFileData(fileFrom, fileTo, nMaxBytes, run.GetBuffer(), run.GetPace(), onSlice, &e)) {
         run.Fail(e);
         return CopyEnd::failed;
     }

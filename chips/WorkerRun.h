@@ -7,6 +7,7 @@
 #include "chips/TransferStates.h"
 #include "framework/core/CFile.h"
 #include "framework/core/CWinThread.h"
+#include "framework/core/FileCopy.h"
 #include "framework/core/WindowHandle.h"
 
 #include <atomic>
@@ -77,6 +78,8 @@ public:
 
     BYTE* GetBuffer() const { return m_buffer.GetData(); }
     BOOL HasBuffer() const { return m_buffer.IsValid(); }
+    // The length of the kernel's slices, learnt over the whole run.
+    CCopyPace& GetPace() { return m_pace; }
 
     // Counts one more block and posts the progress message with the count.
     void PostProgress();
@@ -87,6 +90,7 @@ private:
     UINT m_nRun;
     UINT m_nBlocks = 0;
     CBlockBuffer m_buffer;
+    CCopyPace m_pace;
 };
 
 // How a CopyBlocks call ended.
@@ -100,7 +104,8 @@ constexpr ULONGLONG COPY_TO_END = ~ULONGLONG(0);
 
 // The copy loop of both workers: copies up to nMaxBlocks blocks from fileFrom to fileTo at their
 // current positions, in the kernel where it takes the pair, else through the run's buffer. The
-// state is tested before the first slice and after each (a slice of the kernel's is up to 64
-// blocks, one of the buffer's is one block); after each slice one progress message is posted per
-// block it covered, the short last block of a file included. nBytes grows by the bytes copied.
+// state is tested before the first slice and after each (a slice of the kernel's is as long as
+// the run's pace allows, one of the buffer's is one block); after each slice one progress message
+// is posted per block it covered, the short last block of a file included. nBytes grows by the
+// bytes copied.
 CopyEnd CopyBlocks(CWorkerRun& run, CFile& fileFrom, CFile& fileTo, ULONGLONG nMaxBlocks, ULONGLONG& nBytes);

@@ -4,6 +4,19 @@
 #include <cerrno>
 #include <unistd.h>
 
+void CCopyPace::Observe(UINT nBytes, std::chrono::nanoseconds elapsed)
+{
+    if (nBytes == 0) return;
+    // What a whole slice would have taken at the speed this one went.
+    const double dWhole = double(elapsed.count()) * m_nSlice / nBytes;
+    if (dWhole < double(std::chrono::nanoseconds(growBelow).count())) {
+        m_nSlice = std::min(FILECOPY_LARGEST_SLICE, m_nSlice * 2);
+    } else if (dWhole > double(std::chrono::nanoseconds(shrinkAbove).count())) {
+        const double dFits = m_nSlice * double(std::chrono::nanoseconds(targetTime).count()) / dWhole;
+        m_nSlice = std::max(FILECOPY_BLOCK, UINT(dFits) / FILECOPY_BLOCK * FILECOPY_BLOCK);
+    }
+}
+
 namespace {
 
 // The answers by which the kernel declines a pair it cannot copy (other file systems, devices,
@@ -68,19 +81,21 @@ ssize_t KernelCopy(int fdFrom, int fdTo, size_t nWant, bool bFirst, bool& bRefus
 
 }  // namespace
 
-BOOL CopyFileData(CFile& fileFrom, CFile& fileTo, ULONGLONG nCount, BYTE* pBuffer, const FILECOPYSLICEPROC& onSlice,
-                  CFileException* pError)
+BOOL CopyFileData(CFile& fileFrom, CFile& fileTo, ULONGLONG nCount, BYTE* pBuffer, CCopyPace& pace,
+                  const FILECOPYSLICEPROC& onSlice, CFileException* pError)
 {
     bool bKernel = true;
     ULONGLONG nLeft = nCount;
     while (nLeft > 0) {
         // A slice is whole blocks; the buffer loop's slice is one block, as the copy has always gone.
-        const UINT nWant = UINT(std::min<ULONGLONG>(nLeft, bKernel ? FILECOPY_SLICE : FILECOPY_BLOCK));
+        UINT nWant = UINT(std::min<ULONGLONG>(nLeft, bKernel ? pace.GetSlice() : FILECOPY_BLOCK));
         UINT nMoved = 0;
         bool bEnd = false;
         if (bKernel) {
             bool bRefused = false;
+            const auto tStart = std::chrono::steady_clock::now();
             ssize_t n = KernelCopy(fileFrom.m_hFile, fileTo.m_hFile, nWant, nLeft == nCount, bRefused);
+            if (n > 0) pace.Observe(UINT(n), std::chrono::steady_clock::now() - tStart);
             if (n < 0) {
                 const int nErrno = errno;
                 SetError(pError, nErrno, IsTargetError(nErrno) ? fileTo : fileFrom);
@@ -90,6 +105,9 @@ BOOL CopyFileData(CFile& fileFrom, CFile& fileTo, ULONGLONG nCount, BYTE* pBuffe
             if (bRefused) bKernel = false;
             // Refused before a byte moved: the buffer loop starts with a slice of its own size.
             if (bRefused && nMoved == 0) continue;
+            // Refused part-way: the buffer loop only completes the block the kernel was in, so the
+            // state is tested again as soon as it would be on that path.
+            if (bRefused) nWant = std::min(nWant, (nMoved + FILECOPY_BLOCK - 1) / FILECOPY_BLOCK * FILECOPY_BLOCK);
             // A real failure after part of a slice: the whole blocks that arrived are told, then the failure.
             if (!bRefused && nMoved < nWant) {
                 const int nErrno = errno;

@@ -6,12 +6,35 @@
 
 #include "framework/core/CFile.h"
 
+#include <chrono>
 #include <functional>
 
 constexpr UINT FILECOPY_BLOCK = 65536;
-// The most the kernel moves before the caller hears of it: small enough that a stop asked for
-// between slices is honoured within about a tenth of a second on a slow disk.
-constexpr UINT FILECOPY_SLICE = 64 * FILECOPY_BLOCK;
+// The kernel's first slice of a run: a few MiB, so that a slow disk is heard of at once.
+constexpr UINT FILECOPY_FIRST_SLICE = 64 * FILECOPY_BLOCK;
+// The largest slice: 1 GiB, which a reflinking file system remaps in a millisecond or two.
+constexpr UINT FILECOPY_LARGEST_SLICE = 16384 * FILECOPY_BLOCK;
+
+// The length of the kernel's slices, bounded by time rather than bytes: a slice doubles while
+// one of its length would return well within the cancel budget, and shrinks to the length that
+// fits when one was slow. One pace serves a whole run, so that every chip after the first starts
+// at the speed the medium has shown.
+class CCopyPace {
+public:
+    // A slice that took less than this, scaled to a whole slice, lets the next one double.
+    static constexpr std::chrono::milliseconds growBelow{10};
+    // One that took more brings the next one down to the length that takes targetTime.
+    static constexpr std::chrono::milliseconds shrinkAbove{40};
+    static constexpr std::chrono::milliseconds targetTime{20};
+
+    // Bytes the next slice asks for: whole blocks, from one block to FILECOPY_LARGEST_SLICE.
+    UINT GetSlice() const { return m_nSlice; }
+    // A slice moved nBytes in elapsed (fewer than GetSlice where the copy ended).
+    void Observe(UINT nBytes, std::chrono::nanoseconds elapsed);
+
+private:
+    UINT m_nSlice = FILECOPY_FIRST_SLICE;
+};
 
 // Told after every slice how many bytes it moved: a whole number of 64 KiB blocks (a slice of the
 // buffer loop is one block), less only where the source ended. FALSE stops the copy there.
@@ -19,8 +42,9 @@ using FILECOPYSLICEPROC = std::function<BOOL(UINT nBytes)>;
 
 // Copies up to nCount bytes from the current position of fileFrom to the current position of
 // fileTo and leaves both positions after the bytes copied; it ends early at the end of the source
-// or when onSlice returns FALSE. pBuffer holds FILECOPY_BLOCK bytes and is used only when the
-// kernel refuses the pair. FALSE when a read, write or kernel copy failed: *pError then names
-// the file and the reason, and onSlice has been told of the whole blocks that did arrive.
-BOOL CopyFileData(CFile& fileFrom, CFile& fileTo, ULONGLONG nCount, BYTE* pBuffer, const FILECOPYSLICEPROC& onSlice,
-                  CFileException* pError = nullptr);
+// or when onSlice returns FALSE. The kernel's slices follow pace, which learns from each of them.
+// pBuffer holds FILECOPY_BLOCK bytes and is used only when the kernel refuses the pair. FALSE when
+// a read, write or kernel copy failed: *pError then names the file and the reason, and onSlice
+// has been told of the whole blocks that did arrive.
+BOOL CopyFileData(CFile& fileFrom, CFile& fileTo, ULONGLONG nCount, BYTE* pBuffer, CCopyPace& pace,
+                  const FILECOPYSLICEPROC& onSlice, CFileException* pError = nullptr);

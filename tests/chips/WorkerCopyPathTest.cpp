@@ -1,6 +1,6 @@
-// Both workers on both copy paths: the kernel's copy within one file system, in slices of up to
-// 64 blocks, and the buffer loop between two file systems, block by block. Chips of 5 MiB, so a
-// chip takes one full slice and a part of another.
+// Both workers on both copy paths: the kernel's copy within one file system, in slices paced by
+// how fast they go (the first of a run 64 blocks), and the buffer loop between two file systems,
+// block by block. Chips of 5 MiB, so a chip takes more than one first slice.
 
 #include "WorkerHarness.h"
 
@@ -17,7 +17,7 @@ constexpr UINT kChipMiB = 5;
 constexpr size_t kChip = kChipMiB * kMiB;
 constexpr size_t kSize = 2 * kChip + 100000;   // chips of 80, 80 and 2 blocks
 constexpr UINT kBlocks = 162;
-constexpr UINT kSliceBlocks = 64;
+constexpr UINT kSliceBlocks = FILECOPY_FIRST_SLICE / kKiB64;
 
 enum class Path { kernel, buffer };
 
@@ -100,20 +100,21 @@ TEST_P(WorkerOnPath, PostsOneMessagePerBlock)
     }
 }
 
-// A cancel is seen after the slice in which it was stored: a block later in the buffer loop, up
-// to 64 blocks later in the kernel's copy. What was written is kept and counted.
+// A cancel is seen after the slice in which it was stored: a block later in the buffer loop; in
+// the kernel's copy at the end of that slice, which is the run's first 64 blocks or, later, ends
+// no further than the chip. What was written is kept and counted.
 struct CancelCase {
     const char* name;
     UINT nCancelAt;
-    UINT nKernelBlocks;  // blocks written and posted on the kernel path
+    UINT nKernelLeast, nKernelMost;  // blocks written and posted on the kernel path
 };
 
 TEST_P(WorkerOnPath, HonoursACancelAfterTheSlice)
 {
     const CancelCase cases[] = {
-        {"inTheFirstSlice", 5, kSliceBlocks},
-        {"inTheRestOfChip1", 70, 80},
-        {"inTheFirstSliceOfChip2", 100, 80 + kSliceBlocks},
+        {"inTheFirstSlice", 5, kSliceBlocks, kSliceBlocks},
+        {"inTheRestOfChip1", 70, 70, 80},
+        {"inChip2", 100, 100, 160},
     };
     for (const CancelCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,8 +122,13 @@ TEST_P(WorkerOnPath, HonoursACancelAfterTheSlice)
         fs::create_directories(job.out);
         RunRecord run = RunWorker(w, c.nCancelAt);
         ExpectOrderlyEnd(w, run, TR_CANCELED);
-        const UINT nBlocks = std::get<1>(GetParam()).path == Path::kernel ? c.nKernelBlocks : c.nCancelAt;
-        EXPECT_EQ(run.ProgressCount(w), nBlocks);
+        const UINT nBlocks = UINT(run.ProgressCount(w));
+        if (std::get<1>(GetParam()).path == Path::kernel) {
+            EXPECT_GE(nBlocks, c.nKernelLeast);
+            EXPECT_LE(nBlocks, c.nKernelMost);
+        } else {
+            EXPECT_EQ(nBlocks, c.nCancelAt);
+        }
         const auto produced = job.Produced();
         EXPECT_EQ(produced.size(), size_t(nBlocks) * kKiB64);
         EXPECT_TRUE(produced == Slice(job.whole, 0, produced.size()));

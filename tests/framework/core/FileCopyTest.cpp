@@ -1,6 +1,7 @@
 // CopyFileData on both of its paths: the kernel's copy between files of one file system, and the
 // 64 KiB buffer loop where the kernel refuses the pair (one file system to another). Faults are
-// real: a full tmpfs, a link to /dev/full, and kernel answers injected with strace.
+// real: a full tmpfs, a link to /dev/full, and kernel answers injected with strace. The kernel's
+// slices after the first depend on how fast the medium is, so only their bounds are checked.
 
 #include "support/TempDir.h"
 
@@ -23,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint64_t kBlock = FILECOPY_BLOCK;
-constexpr uint64_t kSlice = FILECOPY_SLICE;
+constexpr uint64_t kSlice = FILECOPY_FIRST_SLICE;
 constexpr uint64_t kMiB = 1 << 20;
 constexpr ULONGLONG kAll = ~0ull;
 
@@ -84,7 +85,8 @@ CopyRecord Copy(const std::string& from, const std::string& to, ULONGLONG nCount
         return r;
     }
     std::vector<BYTE> buffer(FILECOPY_BLOCK);
-    r.bOk = CopyFileData(fileFrom, fileTo, nCount, buffer.data(), [&](UINT n) {
+    CCopyPace pace;
+    r.bOk = CopyFileData(fileFrom, fileTo, nCount, buffer.data(), pace, [&](UINT n) {
         r.slices.push_back(n);
         return nStopAfter == 0 || r.slices.size() < nStopAfter;
     }, &r.error);
@@ -95,14 +97,23 @@ CopyRecord Copy(const std::string& from, const std::string& to, ULONGLONG nCount
 
 enum class Path { kernel, buffer };
 
-// Every slice but the last is whole blocks, and none is larger than its path's slice.
+// Every slice but the last is whole blocks. The buffer loop's are one block each; the kernel's
+// start at the first slice's length and at most double from one to the next.
 void ExpectSlices(const CopyRecord& r, Path path, uint64_t nBytes)
 {
-    const uint64_t nMost = path == Path::kernel ? kSlice : kBlock;
     EXPECT_EQ(r.Total(), nBytes);
-    EXPECT_EQ(r.slices.size(), (nBytes + nMost - 1) / nMost) << "slices of " << nMost << " bytes";
+    if (path == Path::buffer) {
+        EXPECT_EQ(r.slices.size(), (nBytes + kBlock - 1) / kBlock) << "slices of one block";
+    }
+    if (path == Path::kernel && nBytes > 0) {
+        ASSERT_FALSE(r.slices.empty());
+        EXPECT_EQ(r.slices[0], std::min(nBytes, kSlice)) << "the first slice";
+    }
     for (size_t i = 0; i < r.slices.size(); ++i) {
-        EXPECT_LE(r.slices[i], nMost) << "slice " << i;
+        EXPECT_LE(r.slices[i], path == Path::kernel ? uint64_t(FILECOPY_LARGEST_SLICE) : kBlock) << "slice " << i;
+        if (i > 0) {
+            EXPECT_LE(r.slices[i], 2 * uint64_t(r.slices[i - 1])) << "slice " << i;
+        }
         if (i + 1 < r.slices.size()) {
             EXPECT_EQ(r.slices[i] % kBlock, 0u) << "slice " << i;
         }
@@ -211,9 +222,10 @@ TEST_P(FileCopyOnEachPath, StopsAfterTheSliceTheCallerRefused)
     WritePatternFile(places->From("source"), 3 * kSlice, 4);
     const CopyRecord r = Copy(places->From("source"), places->To("target"), kAll, 2);
     ASSERT_TRUE(r.bOk);
-    const uint64_t nSlice = GetParam().path == Path::kernel ? kSlice : kBlock;
-    EXPECT_EQ(r.slices, (std::vector<UINT>{UINT(nSlice), UINT(nSlice)}));
-    EXPECT_EQ(FileSize(places->To("target")), 2 * nSlice);
+    ASSERT_EQ(r.slices.size(), 2u);
+    EXPECT_EQ(r.slices[0], GetParam().path == Path::kernel ? kSlice : kBlock);
+    ExpectSlices(r, GetParam().path, r.Total());
+    EXPECT_EQ(FileSize(places->To("target")), r.Total());
 }
 
 // The split cuts one source into chips with one copy each: every copy starts where the last ended.
@@ -226,11 +238,12 @@ TEST_P(FileCopyOnEachPath, GoesOnFromWhereTheLastCopyEnded)
     CFile fileFrom;
     ASSERT_TRUE(fileFrom.Open(CString::FromUtf8(places->From("source")), CFile::modeRead));
     std::vector<BYTE> buffer(FILECOPY_BLOCK);
+    CCopyPace pace;
     for (int i = 0; i < 4; ++i) {
         const std::string name = places->To("chip" + std::to_string(i));
         CFile fileTo;
         ASSERT_TRUE(fileTo.Open(CString::FromUtf8(name), CFile::modeCreate | CFile::modeReadWrite));
-        ASSERT_TRUE(CopyFileData(fileFrom, fileTo, nChip, buffer.data(), [](UINT) { return TRUE; }));
+        ASSERT_TRUE(CopyFileData(fileFrom, fileTo, nChip, buffer.data(), pace, [](UINT) { return TRUE; }));
         fileTo.Close();
         const uint64_t nStart = std::min<uint64_t>(nSize, i * nChip);
         const uint64_t nLength = std::min<uint64_t>(nSize - nStart, nChip);
@@ -248,6 +261,7 @@ TEST_P(FileCopyOnEachPath, AppendsAtTheTargetsPosition)
     CFile fileTo;
     ASSERT_TRUE(fileTo.Open(CString::FromUtf8(places->To("output")), CFile::modeCreate | CFile::modeReadWrite));
     std::vector<BYTE> buffer(FILECOPY_BLOCK);
+    CCopyPace pace;
     for (size_t i = 0; i < sizes.size(); ++i) {
         const std::string name = places->From("chip" + std::to_string(i));
         WritePatternFile(name, sizes[i], 10 + i);
@@ -255,13 +269,54 @@ TEST_P(FileCopyOnEachPath, AppendsAtTheTargetsPosition)
         whole.insert(whole.end(), chip.begin(), chip.end());
         CFile fileFrom;
         ASSERT_TRUE(fileFrom.Open(CString::FromUtf8(name), CFile::modeRead));
-        ASSERT_TRUE(CopyFileData(fileFrom, fileTo, kAll, buffer.data(), [](UINT) { return TRUE; }));
+        ASSERT_TRUE(CopyFileData(fileFrom, fileTo, kAll, buffer.data(), pace, [](UINT) { return TRUE; }));
     }
     fileTo.Close();
     EXPECT_TRUE(ReadFile(places->To("output")) == whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FileCopyOnEachPath, testing::ValuesIn(kPlaces),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The pace's rule, told durations rather than timed: a slice fast enough doubles, up to the
+// largest; a slow one shrinks to what fits the target time, whole blocks, never below one block.
+struct PaceCase {
+    const char* name;
+    UINT nSliceBefore;     // reached by doubling from the first slice
+    UINT nBytes;           // moved by the observed slice
+    long long nMicros;     // how long it took
+    UINT nSliceAfter;
+};
+
+const PaceCase kPaces[] = {
+    {"fastDoubles", FILECOPY_FIRST_SLICE, FILECOPY_FIRST_SLICE, 1000, 2 * FILECOPY_FIRST_SLICE},
+    {"fastPartialDoubles", FILECOPY_FIRST_SLICE, FILECOPY_FIRST_SLICE / 4, 2000, 2 * FILECOPY_FIRST_SLICE},
+    {"partialAtAWholeSliceSlowStays", FILECOPY_FIRST_SLICE, FILECOPY_FIRST_SLICE / 4, 5000, FILECOPY_FIRST_SLICE},
+    {"inTheBandStays", FILECOPY_FIRST_SLICE, FILECOPY_FIRST_SLICE, 30000, FILECOPY_FIRST_SLICE},
+    {"slowHalvesAtTwiceTheTarget", FILECOPY_FIRST_SLICE, FILECOPY_FIRST_SLICE, 40001, FILECOPY_FIRST_SLICE / 2 - kBlock},
+    {"verySlowFitsTheTarget", FILECOPY_FIRST_SLICE, FILECOPY_FIRST_SLICE, 320000, FILECOPY_FIRST_SLICE / 16},
+    {"stalledKeepsOneBlock", FILECOPY_FIRST_SLICE, FILECOPY_FIRST_SLICE, 60000000, FILECOPY_BLOCK},
+    {"largestStays", FILECOPY_LARGEST_SLICE, FILECOPY_LARGEST_SLICE, 100, FILECOPY_LARGEST_SLICE},
+    {"nothingMovedStays", FILECOPY_FIRST_SLICE, 0, 900000, FILECOPY_FIRST_SLICE},
+};
+
+void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
+
+class FileCopyPace : public testing::TestWithParam<PaceCase> {};
+
+TEST_P(FileCopyPace, FollowsHowLongTheLastSliceTook)
+{
+    const PaceCase& c = GetParam();
+    CCopyPace pace;
+    EXPECT_EQ(pace.GetSlice(), FILECOPY_FIRST_SLICE);
+    while (pace.GetSlice() < c.nSliceBefore) pace.Observe(pace.GetSlice(), std::chrono::microseconds(1));
+    ASSERT_EQ(pace.GetSlice(), c.nSliceBefore);
+    pace.Observe(c.nBytes, std::chrono::microseconds(c.nMicros));
+    EXPECT_EQ(pace.GetSlice(), c.nSliceAfter);
+    EXPECT_EQ(pace.GetSlice() % FILECOPY_BLOCK, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rule, FileCopyPace, testing::ValuesIn(kPaces),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A full file system ends the copy with the target's name and ENOSPC, after a prefix of the
@@ -316,7 +371,8 @@ TEST(FileCopy, ToALinkToDevFullFailsWithDiskFull)
     std::vector<BYTE> buffer(FILECOPY_BLOCK);
     std::vector<UINT> slices;
     CFileException e;
-    EXPECT_FALSE(CopyFileData(fileFrom, fileTo, kAll, buffer.data(), [&](UINT n) {
+    CCopyPace pace;
+    EXPECT_FALSE(CopyFileData(fileFrom, fileTo, kAll, buffer.data(), pace, [&](UINT n) {
         slices.push_back(n);
         return TRUE;
     }, &e));
@@ -346,12 +402,17 @@ const InjectCase kInjects[] = {
     {"refusedAsMissing", "copy_file_range:error=ENOSYS", true, 0, false, Path::buffer, kInjectSize},
     {"refusedAsUnsupported", "copy_file_range:error=EOPNOTSUPP", true, 0, false, Path::buffer, kInjectSize},
     {"refusedAsBadHandle", "copy_file_range:error=EBADF", true, 0, false, Path::buffer, kInjectSize},
+    {"refusedByAFilter", "copy_file_range:error=EPERM", true, 0, false, Path::buffer, kInjectSize},
+    {"refusedAsDenied", "copy_file_range:error=EACCES", true, 0, false, Path::buffer, kInjectSize},
+    {"refusedAsNotServed", "copy_file_range:error=ENOTTY", true, 0, false, Path::buffer, kInjectSize},
+    {"refusedAsSwapFile", "copy_file_range:error=ETXTBSY", true, 0, false, Path::buffer, kInjectSize},
+    {"deniedAfterAByteMovedFails", "copy_file_range:error=EPERM:when=2", false, EPERM, false, Path::kernel, kSlice},
     {"refusedLaterInTheCopy", "copy_file_range:error=EXDEV:when=2+", true, 0, false, Path::buffer, kInjectSize - kSlice,
      true},
     {"nothingFromTheKernel", "copy_file_range:retval=0", true, 0, false, Path::buffer, kInjectSize},
     {"ioErrorInTheSecondSlice", "copy_file_range:error=EIO:when=2", false, EIO, false, Path::kernel, kSlice},
     {"diskFullAtOnce", "copy_file_range:error=ENOSPC:when=1", false, ENOSPC, true, Path::kernel, 0},
-    {"fileTooLargeInTheThirdSlice", "copy_file_range:error=EFBIG:when=3", false, EFBIG, true, Path::kernel, 2 * kSlice},
+    {"fileTooLargeInTheSecondSlice", "copy_file_range:error=EFBIG:when=2", false, EFBIG, true, Path::kernel, kSlice},
     {"readErrorAfterARefusal", "copy_file_range:error=EXDEV read:error=EIO:when=3", false, EIO, false, Path::buffer,
      2 * kBlock},
 };
