@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 struct CPostedMessage {
     UINT message;
@@ -29,7 +30,8 @@ public:
     // When FALSE, messages are counted but not kept (long runs).
     void SetKeepMessages(BOOL bKeep) { m_bKeep = bKeep; }
 
-    // Waits until a message with this ID has arrived; FALSE on timeout.
+    // Waits until a message with this ID has arrived; FALSE on timeout. Only a message some
+    // thread waits for wakes a waiter.
     BOOL WaitFor(UINT message, std::chrono::milliseconds timeout = std::chrono::seconds(60));
     // The messages so far, in posting order, and how many have arrived in all.
     std::deque<CPostedMessage> Messages();
@@ -48,4 +50,5 @@ private:
     std::deque<CPostedMessage> m_messages;
     size_t m_nCount = 0;
     UINT m_nLastMessage = 0;
+    std::vector<UINT> m_vecAwaited;  // the message of each thread in WaitFor
 };
