@@ -1,6 +1,7 @@
 #pragma once
 // SHA-256 of a byte stream, fed in pieces, through OpenSSL's libcrypto (which uses the CPU's SHA
-// instructions where there are any).
+// instructions where there are any). libcrypto is loaded when the first digest is made, not at
+// the program's start.
 
 #include "framework/core/Types.h"
 
@@ -12,7 +13,7 @@ struct evp_md_ctx_st;
 
 class CSha256 {
 public:
-    // Never throws: IsValid tells whether libcrypto gave a context.
+    // Never throws: IsValid tells whether libcrypto could be loaded and gave a context.
     CSha256();
     ~CSha256();
     CSha256(const CSha256&) = delete;
