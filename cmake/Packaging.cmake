@@ -47,7 +47,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://example.org/tarvex/)
 # dpkg-shlibdeps finds the libraries; the windows also need what no binary links: the platform
 # plugin, CJK fonts, Qt's own translations for the pickers and the hicolor theme for the icon.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n, hicolor-icon-theme")
+# tarvex-cli opens libcrypto.so.3 with dlopen, which shlibdeps cannot see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libssl3, qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n, hicolor-icon-theme")
 # Stripping and compressing happen on the staging tree (cmake/DebianStaging.cmake).
 set(CPACK_TARVEX_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebianStaging.cmake)

@@ -28,7 +28,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version-1" ] || fail "Version is $(field Version), want $version-1"
 [ "$(basename "$deb")" = "tarvex_${version}-1_$(dpkg --print-architecture).deb" ] || fail "file name $(basename "$deb")"
 depends=$(field Depends)
-for dep in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins fonts-noto-cjk qt6-translations-l10n \
+for dep in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libssl3 qt6-qpa-plugins fonts-noto-cjk qt6-translations-l10n \
            hicolor-icon-theme; do
   grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
