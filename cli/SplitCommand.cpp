@@ -1,4 +1,4 @@
-#include "cli/CChipSetHasher.h"
+#include "chips/CChipSetHasher.h"
 #include "cli/ChecksumFile.h"
 #include "cli/CliOutput.h"
 #include "cli/Commands.h"

@@ -1,4 +1,4 @@
-#include "cli/CChipSetHasher.h"
+#include "chips/CChipSetHasher.h"
 
 #include "framework/core/CSha256.h"
 #include "framework/core/CSequentialReader.h"
