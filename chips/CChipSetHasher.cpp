@@ -1,30 +1,43 @@
 #include "chips/CChipSetHasher.h"
 
-#include "framework/core/CSha256.h"
 #include "framework/core/CSequentialReader.h"
+#include "framework/core/CSha256.h"
 #include "framework/core/InterruptSignal.h"
 
 #include <algorithm>
 
 namespace {
-// One buffer of the ring: large reads keep the hashing ahead of a copy that moves 64 KiB at a time.
+// One buffer of the ring or of a pool thread: large reads keep the hashing ahead of the copy.
 constexpr UINT HASH_READ_SIZE = 1u << 20;
-// The reader is woken once per this many bytes copied, not after every block.
+// The readers are woken once per this many bytes copied, not after every block.
 constexpr int WAKE_SHIFT = 20;
+// Threads for the chips' digests: each is about as fast as the whole file's one, so a few keep
+// them off the critical path without crowding out the copy.
+constexpr unsigned MOST_CHIP_THREADS = 4;
+
+CString ReadFailure(const CFileException& e)
+{
+    return e.Describe();
+}
 }
 
 CChipSetHasher::CChipSetHasher(std::vector<HASHPIECE> vecPieces, BOOL bPerChip)
     : m_vecPieces(std::move(vecPieces)), m_bPerChip(bPerChip)
 {
-    for (const HASHPIECE& piece : m_vecPieces) m_nTotal += piece.nSize;
+    for (const HASHPIECE& piece : m_vecPieces) {
+        m_vecStarts.push_back(m_nTotal);
+        m_nTotal += piece.nSize;
+    }
     m_digests.chips.resize(m_vecPieces.size());
 }
 
 CChipSetHasher::~CChipSetHasher()
 {
     Stop();
-    for (std::thread* p : {&m_threadRead, &m_threadChips, &m_threadWhole})
-        if (p->joinable()) p->join();
+    if (m_threadRead.joinable()) m_threadRead.join();
+    if (m_threadWhole.joinable()) m_threadWhole.join();
+    for (std::thread& t : m_pool)
+        if (t.joinable()) t.join();
 }
 
 BOOL CChipSetHasher::Start()
@@ -32,8 +45,12 @@ BOOL CChipSetHasher::Start()
     try {
         for (SLOT& slot : m_ring) slot.bytes.resize(HASH_READ_SIZE);
         m_threadRead = std::thread([this] { ReadPieces(); });
-        if (m_bPerChip) m_threadChips = std::thread([this] { HashSlots(TRUE); });
-        m_threadWhole = std::thread([this] { HashSlots(FALSE); });
+        m_threadWhole = std::thread([this] { HashWhole(); });
+        if (m_bPerChip) {
+            const unsigned nCpus = std::max(1u, std::thread::hardware_concurrency());
+            const size_t nThreads = std::min<size_t>({m_vecPieces.size(), MOST_CHIP_THREADS, std::max(1u, nCpus / 2)});
+            for (size_t i = 0; i < nThreads; ++i) m_pool.emplace_back([this] { HashChips(); });
+        }
     } catch (...) {
         Stop();
         return FALSE;
@@ -64,24 +81,25 @@ void CChipSetHasher::Stop()
 
 BOOL CChipSetHasher::Wait(CHIPDIGESTS& digests, CString& strFailure)
 {
-    for (std::thread* p : {&m_threadRead, &m_threadChips, &m_threadWhole})
-        if (p->joinable()) p->join();
+    if (m_threadRead.joinable()) m_threadRead.join();
+    if (m_threadWhole.joinable()) m_threadWhole.join();
+    for (std::thread& t : m_pool)
+        if (t.joinable()) t.join();
     strFailure = m_strReadFailure;
-    for (const CString& str : m_strHashFailure)
-        if (strFailure.IsEmpty()) strFailure = str;
+    for (const CString* p : {&m_strWholeFailure, &m_strChipFailure})
+        if (strFailure.IsEmpty()) strFailure = *p;
     if (strFailure.IsEmpty() && m_bStop) strFailure = u"The checksums were not finished.";
+    // Every chip has its digest unless a thread of the pool never got to start.
+    if (strFailure.IsEmpty() && m_bPerChip && std::any_of(m_digests.chips.begin(), m_digests.chips.end(),
+                                                           [](const std::string& s) { return s.empty(); }))
+        strFailure = u"The checksums were not finished.";
     if (!strFailure.IsEmpty()) return FALSE;
     digests = m_digests;
     return TRUE;
 }
 
-ULONGLONG CChipSetHasher::SlowestTaken() const
-{
-    return m_bPerChip ? std::min(m_nTaken[0], m_nTaken[1]) : m_nTaken[1];
-}
-
-// The reader: every piece in order, as far as the copy has done, into the ring's free buffers.
-// A failure is kept as text and ends the reading; the hashing threads then stop too.
+// The whole file's reader: every piece in order, as far as the copy has done, into the ring's
+// free buffers. A failure is kept as text and ends the reading; the hashing thread then stops too.
 void CChipSetHasher::ReadPieces()
 {
     auto fail = [this](const CString& strText) {
@@ -94,8 +112,7 @@ void CChipSetHasher::ReadPieces()
     };
     try {
         ULONGLONG nSetPos = 0;
-        for (size_t i = 0; i < m_vecPieces.size(); ++i) {
-            const HASHPIECE& piece = m_vecPieces[i];
+        for (const HASHPIECE& piece : m_vecPieces) {
             CSequentialReader reader;
             CFileException e;
             BOOL bOpen = FALSE;
@@ -105,7 +122,7 @@ void CChipSetHasher::ReadPieces()
                 {
                     std::unique_lock guard(m_lock);
                     m_changed.wait(guard, [&] {
-                        return m_bStop || (m_nWritten > nSetPos && m_nFilled - SlowestTaken() < RING_SLOTS);
+                        return m_bStop || (m_nWritten > nSetPos && m_nFilled - m_nTaken < RING_SLOTS);
                     });
                     if (m_bStop) return;
                     nWritten = m_nWritten;
@@ -114,14 +131,12 @@ void CChipSetHasher::ReadPieces()
                 // Ctrl-C ends the hashing too, once the copy is over.
                 if (AfxInterruptArrived()) return fail(u"The checksums were not finished.");
                 if (!bOpen && !(bOpen = reader.Open(piece.strPath, &e) && reader.Seek(piece.nOffset, &e)))
-                    return fail(e.Describe());
+                    return fail(ReadFailure(e));
                 const UINT nWant = UINT(std::min<ULONGLONG>({HASH_READ_SIZE, nWritten - nSetPos, piece.nSize - nPiecePos}));
                 // The slot is the reader's alone until m_nFilled counts it.
                 const UINT nRead = reader.Read(pSlot->bytes.data(), nWant, &e);
-                if (nRead == CSequentialReader::readFailed)
-                    return fail(e.Describe());
+                if (nRead == CSequentialReader::readFailed) return fail(ReadFailure(e));
                 if (nRead < nWant) return fail(piece.strPath + u" ended before its last byte.");
-                pSlot->nPiece = i;
                 pSlot->nCount = nRead;
                 {
                     std::lock_guard guard(m_lock);
@@ -142,44 +157,29 @@ void CChipSetHasher::ReadPieces()
     }
 }
 
-// A hashing thread: every filled buffer in order, into a digest per chip (bPerChip) or one
-// digest of them all. Its digests count only when the reader got to the end.
-void CChipSetHasher::HashSlots(BOOL bPerChip)
+// The whole file's digest: every filled buffer in order. It counts only when the reader got to
+// the end.
+void CChipSetHasher::HashWhole()
 {
-    const int nLane = bPerChip ? 0 : 1;
-    CString& strFailure = m_strHashFailure[nLane];
     try {
         CSha256 sha;
-        size_t nPiece = 0;
-        // A chip's digest is done once a later chip's bytes arrive, or at the end.
-        auto finishUpTo = [&](size_t nEnd) {
-            for (; nPiece < nEnd; ++nPiece) {
-                if ((m_digests.chips[nPiece] = sha.Finish()).empty()) return FALSE;
-                sha.Reset();
-            }
-            return TRUE;
-        };
         for (;;) {
             const SLOT* pSlot;
             {
                 std::unique_lock guard(m_lock);
-                m_changed.wait(guard, [&] { return m_bStop || m_nTaken[nLane] < m_nFilled || m_bReadEnd; });
+                m_changed.wait(guard, [&] { return m_bStop || m_nTaken < m_nFilled || m_bReadEnd; });
                 if (m_bStop) return;
-                if (m_nTaken[nLane] == m_nFilled) break;
-                pSlot = &m_ring[m_nTaken[nLane] % RING_SLOTS];
-            }
-            if (bPerChip && !finishUpTo(pSlot->nPiece)) {
-                strFailure = u"The checksum library failed.";
-                return;
+                if (m_nTaken == m_nFilled) break;
+                pSlot = &m_ring[m_nTaken % RING_SLOTS];
             }
             if (!sha.Update(pSlot->bytes.data(), pSlot->nCount)) {
-                strFailure = u"The checksum library failed.";
+                m_strWholeFailure = u"The checksum library failed.";
                 return;
             }
-            if (!bPerChip) m_nHashed.fetch_add(pSlot->nCount);
+            m_nHashed.fetch_add(pSlot->nCount);
             {
                 std::lock_guard guard(m_lock);
-                ++m_nTaken[nLane];
+                ++m_nTaken;
             }
             m_changed.notify_all();
         }
@@ -187,9 +187,80 @@ void CChipSetHasher::HashSlots(BOOL bPerChip)
             std::lock_guard guard(m_lock);
             if (!m_strReadFailure.IsEmpty()) return;
         }
-        const BOOL bDone = bPerChip ? finishUpTo(m_vecPieces.size()) : !(m_digests.whole = sha.Finish()).empty();
-        if (!bDone) strFailure = u"The checksum library failed.";
+        if ((m_digests.whole = sha.Finish()).empty()) m_strWholeFailure = u"The checksum library failed.";
     } catch (...) {
-        strFailure = u"The checksums stopped on an unexpected error.";
+        m_strWholeFailure = u"The checksums stopped on an unexpected error.";
     }
+}
+
+void CChipSetHasher::FailChip(const CString& strText)
+{
+    {
+        std::lock_guard guard(m_lock);
+        if (m_strChipFailure.IsEmpty()) m_strChipFailure = strText;
+        m_bChipFailed = TRUE;
+    }
+    m_changed.notify_all();
+}
+
+void CChipSetHasher::HashChips()
+{
+    try {
+        std::vector<BYTE> buffer(HASH_READ_SIZE);
+        for (size_t i = m_nNextChip.fetch_add(1); i < m_vecPieces.size(); i = m_nNextChip.fetch_add(1))
+            if (!HashChip(i, buffer)) return;
+    } catch (...) {
+        FailChip(u"The checksums stopped on an unexpected error.");
+    }
+}
+
+// One chip's digest into m_digests.chips[nPiece], read as far as the copy has done. FALSE when it
+// failed, or when a stop or another chip's failure came first.
+BOOL CChipSetHasher::HashChip(size_t nPiece, std::vector<BYTE>& buffer)
+{
+    const HASHPIECE& piece = m_vecPieces[nPiece];
+    const ULONGLONG nStart = m_vecStarts[nPiece];
+    CSha256 sha;
+    CSequentialReader reader;
+    CFileException e;
+    BOOL bOpen = FALSE;
+    for (ULONGLONG nPiecePos = 0; nPiecePos < piece.nSize;) {
+        ULONGLONG nWritten;
+        {
+            std::unique_lock guard(m_lock);
+            m_changed.wait(guard, [&] { return m_bStop || m_bChipFailed || m_nWritten > nStart + nPiecePos; });
+            if (m_bStop || m_bChipFailed) return FALSE;
+            nWritten = m_nWritten;
+        }
+        if (AfxInterruptArrived()) {
+            FailChip(u"The checksums were not finished.");
+            return FALSE;
+        }
+        if (!bOpen && !(bOpen = reader.Open(piece.strPath, &e) && reader.Seek(piece.nOffset, &e))) {
+            FailChip(ReadFailure(e));
+            return FALSE;
+        }
+        const UINT nWant = UINT(std::min<ULONGLONG>({HASH_READ_SIZE, nWritten - nStart - nPiecePos, piece.nSize - nPiecePos}));
+        const UINT nRead = reader.Read(buffer.data(), nWant, &e);
+        if (nRead == CSequentialReader::readFailed) {
+            FailChip(ReadFailure(e));
+            return FALSE;
+        }
+        if (nRead < nWant) {
+            FailChip(piece.strPath + u" ended before its last byte.");
+            return FALSE;
+        }
+        if (!sha.Update(buffer.data(), nRead)) {
+            FailChip(u"The checksum library failed.");
+            return FALSE;
+        }
+        nPiecePos += nRead;
+    }
+    std::string digest = sha.Finish();
+    if (digest.empty()) {
+        FailChip(u"The checksum library failed.");
+        return FALSE;
+    }
+    m_digests.chips[nPiece] = std::move(digest);
+    return TRUE;
 }

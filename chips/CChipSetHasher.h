@@ -1,10 +1,12 @@
 #pragma once
 // The SHA-256 of every chip of a set and of all its chips in order (the whole file), computed on
-// threads of their own. One thread reads each piece of the set where it lies (a range of the
-// source while a split runs, the chip files when a set is checked), never further than the copy
-// reports done, into a ring of buffers; two more hash every buffer, one into the chips' own
-// digests and one into the whole file's, so each byte is read once and the two digests are made
-// side by side. The copy never waits for any of them.
+// threads of their own, never reading further than the copy reports done. Each piece of the set
+// is read where it lies (a range of the source while a split runs, the chip files when a set is
+// checked). The whole file's digest, which cannot be split, has a reader and a hashing thread of
+// its own joined by a ring of buffers, so that it runs at the speed of the digest alone; the
+// chips' digests are shared out over a small pool, each thread taking the next chip and reading it
+// itself (from the page cache, mostly, where the whole file's reader has been or soon will be).
+// The copy never waits for any of them.
 
 #include "framework/core/CString.h"
 
@@ -59,14 +61,18 @@ private:
     };
 
     void ReadPieces();
-    void HashSlots(BOOL bPerChip);
-    // The fewest buffers any hashing thread has taken; m_lock is held.
-    ULONGLONG SlowestTaken() const;
+    void HashWhole();
+    // A thread of the pool: chips by their index until none is left or a chip failed.
+    void HashChips();
+    BOOL HashChip(size_t nPiece, std::vector<BYTE>& buffer);
+    void FailChip(const CString& strText);
 
     std::vector<HASHPIECE> m_vecPieces;
+    std::vector<ULONGLONG> m_vecStarts;  // where each piece starts in the set
     BOOL m_bPerChip;
     ULONGLONG m_nTotal = 0;
     std::atomic<ULONGLONG> m_nHashed{0};
+    std::atomic<size_t> m_nNextChip{0};
 
     // The ring and its counters, under m_lock; m_changed tells every waiting thread.
     std::mutex m_lock;
@@ -74,14 +80,16 @@ private:
     ULONGLONG m_nWritten = 0;    // bytes of the set the copy has done
     BOOL m_bStop = FALSE;
     BOOL m_bReadEnd = FALSE;     // the reader has put in its last buffer, or failed
+    BOOL m_bChipFailed = FALSE;  // a thread of the pool failed; the others stop
     ULONGLONG m_nFilled = 0;     // buffers the reader has filled
-    ULONGLONG m_nTaken[2] = {};  // buffers each hashing thread (chips, whole) has hashed
+    ULONGLONG m_nTaken = 0;      // buffers the whole file's digest has taken
     SLOT m_ring[RING_SLOTS];
 
     std::thread m_threadRead;
-    std::thread m_threadChips;
     std::thread m_threadWhole;
+    std::vector<std::thread> m_pool;
     CHIPDIGESTS m_digests;
     CString m_strReadFailure;
-    CString m_strHashFailure[2];
+    CString m_strWholeFailure;
+    CString m_strChipFailure;  // the first failure in the pool, under m_lock
 };

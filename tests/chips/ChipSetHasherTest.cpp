@@ -1,0 +1,163 @@
+// CChipSetHasher on real files: the digests of every chip and of the whole set against
+// sha256sum's, with the set handed over as a copy would (64 KiB at a time from another thread)
+// or all at once, as ranges of one source (a split) or as chip files (a check of a set), with
+// more chips than the pool has threads; and the ways it fails.
+
+#include "support/TempDir.h"
+
+#include "chips/CChipSetHasher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+constexpr uint64_t kMiB = 1 << 20;
+
+// sha256sum's digest of the bytes.
+std::string Sha256Sum(const TempDir& dir, const std::vector<unsigned char>& bytes)
+{
+    const std::string path = dir.file("digest-input");
+    WriteFile(path, bytes);
+    std::string out;
+    if (FILE* p = ::popen(("sha256sum '" + path + "'").c_str(), "r")) {
+        char line[256];
+        if (std::fgets(line, sizeof line, p)) out = std::string(line).substr(0, 64);
+        ::pclose(p);
+    }
+    return out;
+}
+
+struct HashCase {
+    const char* name;
+    std::vector<uint64_t> sizes;  // of the chips
+    bool bChipFiles;              // else ranges of one source
+    bool bPerChip;
+    bool bAsTheCopyGoes;          // SetWritten 64 KiB at a time from another thread
+};
+
+void PrintTo(const HashCase& c, std::ostream* os) { *os << c.name; }
+
+const HashCase kCases[] = {
+    {"oneSmallChip", {1000}, false, true, false},
+    {"rangesAsTheCopyGoes", {3 * kMiB, 3 * kMiB, 70000}, false, true, true},
+    {"moreChipsThanThreads", {300000, 300000, 300000, 300000, 300000, 300000, 300000, 300000, 300000, 5}, true,
+     true, false},
+    {"chipFilesAsTheCopyGoes", {65536, 65536, 1, 2 * kMiB + 3}, true, true, true},
+    {"wholeFileOnly", {5 * kMiB + 17}, true, false, false},
+};
+
+class ChipSetHasherDigests : public testing::TestWithParam<HashCase> {};
+
+TEST_P(ChipSetHasherDigests, MatchSha256sum)
+{
+    const HashCase& c = GetParam();
+    TempDir dir;
+    uint64_t nTotal = 0;
+    for (uint64_t n : c.sizes) nTotal += n;
+    const auto whole = PatternBytes(nTotal, 31);
+    WriteFile(dir.file("source"), whole);
+    std::vector<HASHPIECE> pieces;
+    std::vector<std::vector<unsigned char>> chips;
+    uint64_t nOffset = 0;
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+        chips.emplace_back(whole.begin() + long(nOffset), whole.begin() + long(nOffset + c.sizes[i]));
+        if (c.bChipFiles) {
+            const std::string chip = dir.file("chip" + std::to_string(i));
+            WriteFile(chip, chips.back());
+            pieces.push_back({CString::FromUtf8(chip), 0, c.sizes[i]});
+        } else {
+            pieces.push_back({dir.cfile("source"), nOffset, c.sizes[i]});
+        }
+        nOffset += c.sizes[i];
+    }
+
+    CChipSetHasher hasher(pieces, c.bPerChip ? TRUE : FALSE);
+    EXPECT_EQ(hasher.GetTotal(), nTotal);
+    if (!c.bAsTheCopyGoes) hasher.SetWritten(nTotal);
+    ASSERT_TRUE(hasher.Start());
+    if (c.bAsTheCopyGoes) {
+        std::thread copy([&] {
+            for (uint64_t n = 65536; n < nTotal + 65536; n += 65536) hasher.SetWritten(std::min(n, nTotal));
+        });
+        copy.join();
+    }
+    CHIPDIGESTS digests;
+    CString strFailure;
+    ASSERT_TRUE(hasher.Wait(digests, strFailure)) << strFailure.ToUtf8();
+    EXPECT_EQ(digests.whole, Sha256Sum(dir, whole));
+    EXPECT_EQ(hasher.GetHashed(), nTotal);
+    if (!c.bPerChip) return;
+    ASSERT_EQ(digests.chips.size(), chips.size());
+    for (size_t i = 0; i < chips.size(); ++i) EXPECT_EQ(digests.chips[i], Sha256Sum(dir, chips[i])) << "chip " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, ChipSetHasherDigests, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A failure on any thread ends the hashing with a text that names the file; no digest is given.
+struct FailCase {
+    const char* name;
+    int nBadPiece;          // the chip that is shorter than said, or missing
+    bool bMissing;
+    bool bPerChip;
+    const char* pszSays;
+};
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
+const FailCase kFails[] = {
+    {"firstChipShort", 0, false, true, "ended before its last byte"},
+    {"lastChipShort", 5, false, true, "ended before its last byte"},
+    {"middleChipMissing", 3, true, true, "was not found"},
+    {"shortForTheWholeFileOnly", 2, false, false, "ended before its last byte"},
+};
+
+class ChipSetHasherFails : public testing::TestWithParam<FailCase> {};
+
+TEST_P(ChipSetHasherFails, NamesTheFile)
+{
+    const FailCase& c = GetParam();
+    TempDir dir;
+    std::vector<HASHPIECE> pieces;
+    std::string bad;
+    for (int i = 0; i < 6; ++i) {
+        const std::string chip = dir.file("chip" + std::to_string(i));
+        if (i == c.nBadPiece) bad = chip;
+        if (!(i == c.nBadPiece && c.bMissing)) WriteFile(chip, PatternBytes(i == c.nBadPiece ? 100000 : 200000, i));
+        pieces.push_back({CString::FromUtf8(chip), 0, 200000});
+    }
+    CChipSetHasher hasher(pieces, c.bPerChip ? TRUE : FALSE);
+    hasher.SetWritten(hasher.GetTotal());
+    ASSERT_TRUE(hasher.Start());
+    CHIPDIGESTS digests;
+    CString strFailure;
+    EXPECT_FALSE(hasher.Wait(digests, strFailure));
+    EXPECT_NE(strFailure.ToUtf8().find(c.pszSays), std::string::npos) << strFailure.ToUtf8();
+    EXPECT_NE(strFailure.ToUtf8().find(bad), std::string::npos) << strFailure.ToUtf8();
+    EXPECT_TRUE(digests.whole.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ChipSetHasherFails, testing::ValuesIn(kFails),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stop while the copy is half-way ends every thread, also those waiting for bytes to come.
+TEST(ChipSetHasher, StopBeforeTheCopyEndedGivesNoDigests)
+{
+    TempDir dir;
+    WriteFile(dir.file("source"), PatternBytes(4 * kMiB, 3));
+    std::vector<HASHPIECE> pieces;
+    for (uint64_t i = 0; i < 4; ++i) pieces.push_back({dir.cfile("source"), i * kMiB, kMiB});
+    CChipSetHasher hasher(pieces);
+    ASSERT_TRUE(hasher.Start());
+    hasher.SetWritten(kMiB + 65536);
+    hasher.Stop();
+    CHIPDIGESTS digests;
+    CString strFailure;
+    EXPECT_FALSE(hasher.Wait(digests, strFailure));
+    EXPECT_EQ(strFailure.ToUtf8(), "The checksums were not finished.");
+}
+
+}  // namespace
