@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     if (bSplit || bMerge)
         for (const Medium& m : {tmpfs, disk})
             if (m.bDisk ? o.bDisk : o.bTmpfs)
-                for (uint64_t n : o.sizes) RunCopyCases(h, prog, m, n, bSplit, bMerge, f.cases);
+                for (uint64_t n : m.bDisk ? o.sizes : o.tmpfsSizes) RunCopyCases(h, prog, m, n, bSplit, bMerge, f.cases);
 
     // XFS and btrfs, one after the other, each on an image on the disk that is gone before the next.
     uint64_t nLargest = 0;
@@ -103,6 +103,7 @@ int main(int argc, char** argv)
         Medium m{pszType, where + "/data", true, true};
         EmptyFolder(m.strDir);
         for (uint64_t n : o.sharingSizes) RunCopyCases(h, prog, m, n, bSplit, bMerge, f.cases);
+        if (Wanted(o, "cancel")) f.cancels.push_back(RunCancelCase(h, prog, m, o.nCancelSize));
         loop.Release();
     }
 
@@ -114,9 +115,11 @@ int main(int argc, char** argv)
     if (Wanted(o, "startup")) f.startup = RunStartup(h, prog, tmpfs);
 
     if (Wanted(o, "durability") && o.bDisk)
-        f.strDurability = DurabilitySection(h, prog, disk, o.sizes.front());
+        f.strDurability = DurabilitySection(h, prog, disk, std::min(o.sizes.back(), GiB));
 
-    if (Wanted(o, "cancel") && o.bDisk) f.cancel = RunCancelCase(h, prog, disk, o.nCancelSize);
+    if (Wanted(o, "cancel"))
+        for (const Medium& m : {tmpfs, disk})
+            if (m.bDisk ? o.bDisk : o.bTmpfs) f.cancels.push_back(RunCancelCase(h, prog, m, o.nCancelSize));
 
     // The language reader's load time over file sizes, from its own program.
     if (Wanted(o, "ini") && ::access(prog.strIni.c_str(), X_OK) == 0) {

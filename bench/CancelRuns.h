@@ -1,5 +1,5 @@
 #pragma once
-// How long a cancel takes: from the store of TS_CANCEL to the done message, a split on the disk.
+// How long a cancel takes: from the store of TS_CANCEL to the done message, a split on each medium.
 
 #include "Harness.h"
 
@@ -14,4 +14,4 @@ struct CancelCase {
 };
 
 CancelCase RunCancelCase(Harness& h, const Programs& prog, const Medium& m, uint64_t nSize);
-std::string CancelTable(const CancelCase& c, std::vector<Target>& targets);
+std::string CancelTable(const std::vector<CancelCase>& cases, std::vector<Target>& targets);

@@ -10,7 +10,7 @@ struct CopyCase {
     Medium medium;
     uint64_t nSize;
     unsigned nChips;
-    std::vector<Series> series;  // worker, bare loop, coreutils, and tarvex-cli when it is built
+    std::vector<Series> series;  // worker, bare loop, coreutils, coreutils + sync, tarvex-cli when built
 };
 
 // The split of one source on one medium by the three contenders, then (if wanted) the merge of
@@ -20,7 +20,9 @@ void RunCopyCases(Harness& h, const Programs& prog, const Medium& m, uint64_t nS
 
 // The worker against the ceiling of its own design: the copy times the two programs took.
 std::string CeilingTable(const std::vector<CopyCase>& cases, std::vector<Target>& targets);
-// All three as processes: coreutils can be timed no other way.
+// Every contender as a process, coreutils as it is and with sync of its outputs.
 std::string CoreutilsTable(const std::vector<CopyCase>& cases, std::vector<Target>& targets);
+// Process and CPU time per GiB and the worker's peak memory, by size.
+std::string CostTable(const std::vector<CopyCase>& cases);
 // The space each contender's output took of its file system, the largest over the runs.
 std::string SpaceTable(const std::vector<CopyCase>& cases, std::vector<Target>& targets);

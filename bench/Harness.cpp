@@ -27,16 +27,18 @@ void Harness::Settle(const Medium& m)
 }
 
 std::vector<Series> Harness::Alternate(const std::string& strLabel, const Medium& m, std::vector<Contender>& contenders,
-                                       const std::function<void()>& prepare)
+                                       const std::function<void()>& prepare, int nRuns, int nWarmups)
 {
+    if (nRuns < 0) nRuns = opt.nRuns;
+    if (nWarmups < 0) nWarmups = opt.nWarmups;
     std::vector<Series> series(contenders.size());
     for (size_t c = 0; c < contenders.size(); ++c) series[c].strName = contenders[c].strName;
-    int nRounds = opt.nWarmups + opt.nRuns;
+    int nRounds = nWarmups + nRuns;
     for (int r = 0; r < nRounds; ++r) {
-        bool bWarm = r < opt.nWarmups;
+        bool bWarm = r < nWarmups;
         for (size_t c = 0; c < contenders.size(); ++c) {
             Series& s = series[c];
-            if (!s.strFailure.empty()) continue;
+            if (!s.strFailure.empty() || !contenders[c].run) continue;
             prepare();
             Settle(m);
             // The free space around the run, both after a write-back: what its output took.
@@ -46,7 +48,8 @@ std::vector<Series> Harness::Alternate(const std::string& strLabel, const Medium
             smp.dSync = m.bDisk ? SyncFileSystem(m.strDir) : 0;
             const long long nFreeAfter = FreeBytes(m.strDir);
             if (nFreeBefore >= 0 && nFreeAfter >= 0) smp.nSpaceBytes = nFreeBefore - nFreeAfter;
-            smp.dProcess = cr.dWallSeconds + smp.dSync;
+            // A contender's own flushes are in its process time; the write-back after it is kept apart.
+            smp.dProcess = cr.dWallSeconds;
             smp.nRssKiB = cr.nMaxRssKiB;
             smp.dCpu = cr.dUserSeconds + cr.dSystemSeconds;
             smp.values = cr.values;
@@ -60,8 +63,8 @@ std::vector<Series> Harness::Alternate(const std::string& strLabel, const Medium
                 smp.bOk = true;
             }
             std::fprintf(stderr, "  %-40s %s %d/%d %-16s %8.3f s%s\n", strLabel.c_str(),
-                         bWarm ? "warm-up" : "run    ", bWarm ? r + 1 : r - opt.nWarmups + 1,
-                         bWarm ? opt.nWarmups : opt.nRuns, s.strName.c_str(),
+                         bWarm ? "warm-up" : "run    ", bWarm ? r + 1 : r - nWarmups + 1,
+                         bWarm ? nWarmups : nRuns, s.strName.c_str(),
                          smp.dCopy >= 0 ? smp.dCopy : smp.dProcess, smp.bOk ? "" : "  FAILED");
             if (!smp.bOk) {
                 s.strFailure = why.empty() ? "failed" : why;

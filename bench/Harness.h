@@ -25,7 +25,7 @@ struct Medium {
 
 struct Contender {
     std::string strName;
-    std::function<ChildResult()> run;
+    std::function<ChildResult()> run;  // empty: not run in this case (its series stays empty)
     // Checks the files the run left; bFull compares every byte, otherwise sizes only.
     std::function<bool(bool bFull, std::string& strWhy)> verify;
     bool bTimesItself = false;  // prints copy_ns
@@ -55,8 +55,9 @@ struct Harness {
     // Makes the source file of a run; a failure is recorded, so the caller only leaves the run out.
     bool MakeSource(const std::string& strPath, uint64_t nBytes);
 
-    // Runs every contender nWarmups + nRuns times, in turn (A B C A B C ...); prepare() empties the
-    // outputs before each run. Returns one series per contender with the measured runs.
+    // Runs every contender nWarmups + nRuns times (the options' unless given), in turn (A B C A B C
+    // ...); prepare() empties the outputs before each run. Returns one series per contender with the
+    // measured runs.
     std::vector<Series> Alternate(const std::string& strLabel, const Medium& m, std::vector<Contender>& contenders,
-                                  const std::function<void()>& prepare);
+                                  const std::function<void()>& prepare, int nRuns = -1, int nWarmups = -1);
 };

@@ -19,10 +19,13 @@ void Usage(FILE* f)
                  "usage: tarvex_bench [options]\n"
                  "  --runs N            measured runs per contender, after the warm-up (default 7)\n"
                  "  --warmups N         warm-up runs per contender, not counted (default 1)\n"
-                 "  --sizes LIST        split and merge source sizes, e.g. 1G,4G (default)\n"
-                 "  --memory-sizes LIST sizes for the peak-memory check (default 256M,4G)\n"
-                 "  --sharing-sizes LIST split and merge sizes on XFS and btrfs (default 1G)\n"
-                 "  --cancel-size SIZE  source size of the cancel runs on the disk (default 1G)\n"
+                 "  --sizes LIST        split and merge source sizes on the disk (default 256M,1G,8G)\n"
+                 "  --tmpfs-sizes LIST  split and merge source sizes on tmpfs (default 256M,1G,4G)\n"
+                 "  --large-runs N      measured runs of sizes above 1 GiB, no warm-up; only the worker and\n"
+                 "                      coreutils run there (default 3)\n"
+                 "  --memory-sizes LIST sizes for the peak-memory check on tmpfs (default 256M,4G)\n"
+                 "  --sharing-sizes LIST split and merge sizes on XFS and btrfs (default 1G,8G)\n"
+                 "  --cancel-size SIZE  source size of the cancel runs on every medium (default 1G)\n"
                  "  --ui-size SIZE      source size of the dialog run (default 1G)\n"
                  "  --chip-mib N        chip size in MiB (default 100)\n"
                  "  --startup-runs N    launches of the program for the start-up figures (default 10)\n"
@@ -92,10 +95,15 @@ int ParseOptions(int argc, char** argv, const std::string& strBuildDir, Options&
         } else if (a == "--runs") {
             o.nRuns = std::atoi(next().c_str());
             bRunsGiven = true;
+        } else if (a == "--large-runs") {
+            o.nLargeRuns = std::atoi(next().c_str());
+            ok = o.nLargeRuns >= 1;
         } else if (a == "--warmups") {
             o.nWarmups = std::atoi(next().c_str());
         } else if (a == "--sizes") {
             ok = ParseSizes(next(), o.sizes);
+        } else if (a == "--tmpfs-sizes") {
+            ok = ParseSizes(next(), o.tmpfsSizes);
         } else if (a == "--memory-sizes") {
             ok = ParseSizes(next(), o.memorySizes);
         } else if (a == "--sharing-sizes") {
@@ -161,6 +169,7 @@ int ParseOptions(int argc, char** argv, const std::string& strBuildDir, Options&
         if (!bRunsGiven) o.nRuns = 1;
         o.nWarmups = 0;
         o.sizes = {4 * MiB};
+        o.tmpfsSizes = {4 * MiB};
         o.memorySizes = {2 * MiB, 4 * MiB};
         o.sharingSizes = {4 * MiB};
         o.nCancelSize = 4 * MiB;

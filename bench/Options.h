@@ -9,13 +9,18 @@
 constexpr uint64_t MiB = 1024ull * 1024;
 constexpr uint64_t GiB = 1024 * MiB;
 constexpr uint64_t BLOCK = 65536;
+constexpr uint64_t LARGE_SIZE = GiB;
 
 struct Options {
     int nRuns = 7;
     int nWarmups = 1;
-    std::vector<uint64_t> sizes{1 * GiB, 4 * GiB};
+    std::vector<uint64_t> sizes{256 * MiB, 1 * GiB, 8 * GiB};
+    // On tmpfs a case holds its source and its output in memory, which the machine shares.
+    std::vector<uint64_t> tmpfsSizes{256 * MiB, 1 * GiB, 4 * GiB};
     std::vector<uint64_t> memorySizes{256 * MiB, 4 * GiB};
-    std::vector<uint64_t> sharingSizes{1 * GiB};  // split and merge sizes on XFS and btrfs
+    std::vector<uint64_t> sharingSizes{1 * GiB, 8 * GiB};  // split and merge sizes on XFS and btrfs
+    // Sizes above LARGE_SIZE run fewer rounds, no warm-up, and only the worker and coreutils.
+    int nLargeRuns = 3;
     uint64_t nCancelSize = 1 * GiB;
     uint64_t nUiSize = 1 * GiB;
     unsigned nChipMiB = 100;

@@ -68,7 +68,9 @@ std::string ComposeReport(const Options& o, const Harness& h, const Programs& pr
               "- Every comparison is a ratio of medians measured in the same run: the contenders take turns (A B C A B C "
               "…), "
            << o.nWarmups << " warm-up round(s) not counted, then " << o.nRuns
-           << " measured rounds. The paired range is the lowest and highest per-round ratio.\n"
+           << " measured rounds (sizes above 1 GiB: no warm-up, " << o.nLargeRuns
+           << " rounds, and only the worker and coreutils). The paired range is the lowest and highest per-round "
+              "ratio.\n"
               "- Each run is a child process. *copy* is the time the program measured itself: from the start of the "
               "worker to its done message, or from the first open to the last close of the bare loop. *process* is "
               "fork to wait4 as the driver saw it, start-up and exit included; it is the only time coreutils "
@@ -79,8 +81,9 @@ std::string ComposeReport(const Options& o, const Harness& h, const Programs& pr
            << o.strTmpfsRoot
            << " (memory): CPU-bound. disk: the data live in the build folder on the working disk; before each run the "
               "file system is synced and the data files are evicted from the page cache, and after each run the "
-              "syncfs that writes the "
-              "output back is timed and added to both times: disk-bound. xfs and btrfs: file systems made for the run on a "
+              "syncfs that writes the output back is timed; it is added to the *copy* times of the worker and "
+              "the bare loop (durable against durable) and kept out of the *process* times, where coreutils "
+              "gets its own `sync` instead: disk-bound. xfs and btrfs: file systems made for the run on a "
               "loop device over an image on the disk, read and written with direct I/O, treated as the disk is; there "
               "a copy in the kernel (the worker's, cat's) shares the source's extents instead of copying the bytes.\n"
               "- Chip size "
@@ -101,9 +104,17 @@ std::string ComposeReport(const Options& o, const Harness& h, const Programs& pr
                   "in MiB/s of the source size; ratios are throughput ratios (above 1: the worker is faster). "
                   "The median and range of the per-round ratios show how much of a ratio is noise.\n\n";
         report << CeilingTable(cases, targets) << "\n";
-        report << "## Split and merge: against coreutils\n\nMedian process times (fork to wait4, plus the "
-                  "write-back on the disk), throughput ratios.\n\n";
+        report << "## Split and merge: against coreutils\n\nMedian process times (fork to wait4), throughput "
+                  "ratios (above 1: the worker is faster). The worker's time includes its own flushes (every chip, "
+                  "the header chip and the folder; the merged file and its folder): what it reports as finished "
+                  "is on disk. coreutils promises less, so it is shown twice: as it is, and followed by `sync` of "
+                  "its outputs and their folder (a second process, its time added): durable against durable. The "
+                  "paired range is that of the per-round ratios worker/(coreutils + sync).\n\n";
         report << CoreutilsTable(cases, targets) << "\n";
+        report << "## Cost per GiB\n\nMedian process time and CPU time (user + system) per GiB of the source, "
+                  "and the worker's peak resident set (ru_maxrss, largest over the runs), by size: a flat column "
+                  "is a cost linear in the size.\n\n";
+        report << CostTable(cases) << "\n";
         report << "## Disk space of the outputs\n\nThe file system's free space before a run less that after it "
                   "(statvfs, after a write-back), largest over the runs: the chips of a split (with the header "
                   "chip), the merged file of a merge.\n\n";
@@ -147,14 +158,16 @@ std::string ComposeReport(const Options& o, const Harness& h, const Programs& pr
                   "before the worker reports: one run each on the disk, data evicted first, the worker under "
                   "`strace -f --seccomp-bpf -c -w -e trace=fsync,fdatasync` (only those calls stop), the bare "
                   "loop, which flushes nothing, as it is. The write-back after the run is the syncfs that the "
-                  "copy tables add to every time.\n\n"
+                  "ceiling table adds to the copy times.\n\n"
                << f.strDurability << "\n";
     }
-    if (f.cancel.bRan) {
-        report << "## Cancel\n\nA split of a source on the disk (data evicted from the page cache first), cancelled "
-                  "as the dialog does it, by a store of TS_CANCEL from another thread, once a quarter of its progress "
-                  "messages have arrived; timed from that store to the done message.\n\n";
-        report << CancelTable(f.cancel, targets) << "\n";
+    if (!f.cancels.empty()) {
+        report << "## Cancel\n\nA split on each medium (on the disk-backed ones with the data evicted from the page "
+                  "cache first), cancelled as the dialog does it, by a store of TS_CANCEL from another thread, once a "
+                  "quarter of its progress messages have arrived; timed from that store to the done message. Where "
+                  "the kernel shares extents a whole split can end before the cancel is stored; such runs are "
+                  "counted apart.\n\n";
+        report << CancelTable(f.cancels, targets) << "\n";
     }
     if (!f.strIni.empty()) {
         report << "## Language file loads\n\nThe language reader (CIniReader) loading generated UTF-16 files of "

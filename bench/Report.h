@@ -19,7 +19,7 @@ struct Findings {
     double dMinutes = 0;        // how long it took
     std::vector<MachineLine> media;  // the loop-mounted file systems, or why they were not
     std::vector<CopyCase> cases;
-    CancelCase cancel;
+    std::vector<CancelCase> cancels;
     std::vector<MemoryRow> memory;
     UiCase ui;
     StartupResult startup;

@@ -74,6 +74,13 @@ std::vector<double> CpuTimes(const Series& s)
     return v;
 }
 
+std::vector<double> Processes(const Series& s)
+{
+    std::vector<double> v;
+    for (const auto& x : s.samples) v.push_back(x.dProcess);
+    return v;
+}
+
 std::vector<double> PairedRatios(const std::vector<double>& a, const std::vector<double>& b)
 {
     std::vector<double> v;

@@ -41,6 +41,7 @@ struct Series {
 
 std::vector<double> Copies(const Series& s);
 std::vector<double> CpuTimes(const Series& s);
+std::vector<double> Processes(const Series& s);
 // a[i] / b[i] for the rounds both have.
 std::vector<double> PairedRatios(const std::vector<double>& a, const std::vector<double>& b);
 
