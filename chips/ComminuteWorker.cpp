@@ -6,6 +6,7 @@
 #include "chips/OwnList.h"
 #include "chips/PathBuffer.h"
 #include "chips/RecoveryWriter.h"
+#include "framework/core/CFileFlusher.h"
 #include "framework/core/FileAt.h"
 
 #include <memory>
@@ -25,13 +26,57 @@ BOOL SourceChanged(CWorkerRun& run, const CString& strSource)
 }
 
 // What a run writes into: the destination folder held open with NAME claimed in it, the source's
-// permission bits for every new file, and each chip as it was when it got its name.
+// permission bits for every new file, and each chip as it was when it got its name. Complete chips
+// wait in vecPending, in order, until the flusher has them on the disk; only then are they named.
 struct SPLITOUTPUT {
     CFolder folder;
     CString strName;
     UINT nMode = 0600;
     std::vector<FILEIDENTITY> vecChips;
+    CFileFlusher flusher;
+    std::vector<std::unique_ptr<CFile>> vecPending;
+    size_t nHanded = 0;  // chips given to the flusher so far
 };
+
+// Gives fileChip, the next chip in order, its name and closes it. FALSE when that failed.
+BOOL NameChip(CWorkerRun& run, SPLITOUTPUT& out, CFile& fileChip, BOOL bReport)
+{
+    CFileException e;
+    if (!fileChip.Commit(TRUE, &e)) {
+        fileChip.Abort();
+        return bReport ? run.Fail(e) : FALSE;
+    }
+    FILEIDENTITY chip;
+    fileChip.GetIdentity(chip);
+    out.vecChips.push_back(chip);
+    return fileChip.Close(&e) || run.Fail(e);
+}
+
+// Names the pending chips the flusher has on the disk; with bAll every pending chip, flushed or
+// not, since a run that stops keeps every chip it made as it is. A flush or a naming that failed
+// ends the run: the chip it failed on is named as it is (if it can be), the chips after it never
+// get a name. FALSE when a flush or a naming failed.
+BOOL NamePending(CWorkerRun& run, SPLITOUTPUT& out, BOOL bAll)
+{
+    CFileException e;
+    const BOOL bSound = out.flusher.IsSound(&e);
+    const size_t nFirst = out.nHanded - out.vecPending.size();
+    const size_t nDurable = out.flusher.GetDurable();
+    BOOL bOk = TRUE;
+    size_t k = 0;
+    for (; k < out.vecPending.size(); ++k) {
+        const size_t nChip = nFirst + k;
+        if (nChip >= nDurable && bSound && !bAll) break;
+        if ((nChip > nDurable && !bSound) || !bOk) {
+            out.vecPending[k]->Abort();
+            continue;
+        }
+        bOk = NameChip(run, out, *out.vecPending[k], TRUE);
+    }
+    out.vecPending.erase(out.vecPending.begin(), out.vecPending.begin() + long(k));
+    if (!bSound) return run.Fail(e);
+    return bOk;
+}
 
 // Before any file is written: the source still has the size the plan was made for, the plan
 // makes a whole set of it, the folder is held and NAME claimed in it, and an older header chip
@@ -58,27 +103,41 @@ BOOL PrepareSplit(CWorkerRun& run, const CFile& fileSource, const CString& strFo
 
 // Creates chip nIndex and copies up to g_nBlocksPerChip blocks of fileSource into it; nCopied
 // grows by the bytes copied and end tells how the copy ended. A complete chip reaches the disk
-// before it gets its name; a stopped or failed one is named as it is. FALSE when a create, read,
-// write, flush, naming or close failed.
+// before it gets its name: it goes to the flusher and waits among the pending chips, but the last
+// one (or every one, with no flusher) is flushed here, since nothing copies meanwhile. A stopped or
+// failed one is named as it is, after the pending ones. FALSE when a create, read, write, flush,
+// naming or close failed.
 BOOL CopyChip(CWorkerRun& run, CFile& fileSource, SPLITOUTPUT& out, INT nIndex, ULONGLONG& nCopied, CopyEnd& end)
 {
-    CFile fileChip;
+    auto pChip = std::make_unique<CFile>();
+    CFile& fileChip = *pChip;
     CFileException e;
     if (!fileChip.CreateIn(out.folder, ChipPath(out.strName, nIndex), out.nMode, FALSE, &e)) return run.Fail(e);
     end = CopyBlocks(run, fileSource, fileChip, g_nBlocksPerChip, nCopied);
     const BOOL bCopied = end != CopyEnd::failed;
-    if (bCopied && end != CopyEnd::stopped && !fileChip.Flush(&e)) {
+    const BOOL bComplete = bCopied && end != CopyEnd::stopped;
+    if (bComplete && out.flusher.IsStarted() && UINT(nIndex) < g_nChipTotal) {
+        if (!out.flusher.Add(fileChip.m_hFile, fileChip.GetFilePath(), &e)) {
+            NamePending(run, out, TRUE);
+            fileChip.Close();
+            return run.Fail(e);
+        }
+        out.vecPending.push_back(std::move(pChip));
+        ++out.nHanded;
+        return TRUE;
+    }
+    const BOOL bFlushed = !bComplete || fileChip.Flush(&e);
+    // The chips before this one are named first, on the disk unless the run has stopped.
+    if (bComplete) out.flusher.WaitAll([&run] { return !run.IsRunning(); });
+    if (!NamePending(run, out, TRUE)) {
+        fileChip.Abort();
+        return FALSE;
+    }
+    if (!bFlushed) {
         fileChip.Close();
         return run.Fail(e);
     }
-    if (!fileChip.Commit(TRUE, &e)) {
-        fileChip.Abort();
-        return bCopied ? run.Fail(e) : FALSE;
-    }
-    FILEIDENTITY chip;
-    fileChip.GetIdentity(chip);
-    out.vecChips.push_back(chip);
-    return (fileChip.Close(&e) || run.Fail(e)) && bCopied;
+    return NameChip(run, out, fileChip, bCopied) && bCopied;
 }
 
 // The whole set at once, stripe by stripe, for a split that writes recovery chips: every data
@@ -173,6 +232,8 @@ UINT Comminute(CWorkerRun& run)
         FILEIDENTITY opened;
         fileSource.GetIdentity(opened);
         bFailed = !PrepareSplit(run, fileSource, strFolder, out);
+        // Without a thread of its own each chip is flushed in line.
+        if (!bFailed) out.flusher.Start();
         ULONGLONG nCopied = 0;
         if (g_pComminuteRecovery && !bFailed) {
             CopyEnd end = CopyEnd::blockLimit;
@@ -181,7 +242,7 @@ UINT Comminute(CWorkerRun& run)
         }
         for (UINT i = 1; !g_pComminuteRecovery && !bFailed && i <= g_nChipTotal && run.IsRunning(); ++i) {
             CopyEnd end = CopyEnd::blockLimit;
-            bFailed = !CopyChip(run, fileSource, out, INT(i), nCopied, end);
+            bFailed = !NamePending(run, out, FALSE) || !CopyChip(run, fileSource, out, INT(i), nCopied, end);
             // The source ends only where it was measured to end.
             if (!bFailed && end == CopyEnd::endOfFile && nCopied != g_nComminuteSourceSize)
                 bFailed = !SourceChanged(run, strSource);
@@ -190,6 +251,10 @@ UINT Comminute(CWorkerRun& run)
         if (!bFailed && run.IsRunning() && g_pComminuteRecovery && !AfxSeekFile(fileSource, nCopied, &e))
             bFailed = !run.Fail(e);
         if (!bFailed && run.IsRunning()) bFailed = !CheckSourceEnded(run, fileSource, opened, nCopied);
+        // Every chip on the disk and named before the header chip; a stop names them as they are.
+        if (!bFailed && run.IsRunning()) out.flusher.WaitAll([&run] { return !run.IsRunning(); });
+        if (!NamePending(run, out, TRUE)) bFailed = TRUE;
+        out.flusher.Abandon();
     }
     fileSource.Close();
 

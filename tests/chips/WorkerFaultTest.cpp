@@ -92,7 +92,7 @@ enum class Fault {
     outputHeld,
     outputOnSmallTmpfs,
     outputNamingFails,  // giving chip 2 or the whole output its name fails with EIO (strace)
-    outputFlushFails,  // the fdatasync of chip 2 or of the whole output fails with EIO (strace)
+    outputFlushFails,  // the flush of chip 2 or of the whole output fails with EIO (strace)
 };
 
 bool IsInputFault(Fault f)
@@ -195,8 +195,9 @@ TEST_P(WorkerFault, EndsInOrder)
             child = RunWorkerUnderStrace(w, "", std::string("linkat:error=EIO:when=") + (job.bSplit ? "2" : "1"));
         } else {
             // A new file has only its temporary name until it is whole, so the flush is counted:
-            // the split flushes chip 1 and then chip 2, the merge its one output.
-            child = RunWorkerUnderStrace(w, "", std::string("fdatasync:error=EIO:when=") + (job.bSplit ? "2" : "1"));
+            // the split's flusher thread flushes chip 1 and then chip 2 (fsync), the merge its one
+            // output (fdatasync).
+            child = RunWorkerUnderStrace(w, "", job.bSplit ? "fsync:error=EIO:when=2" : "fdatasync:error=EIO:when=1");
         }
         ASSERT_TRUE(child.bRan) << "the run under strace did not end in order";
         nResult = child.nResult;
@@ -304,7 +305,7 @@ struct LastStep {
     const char* name;
     const WorkerKind* w;
     const char* pszInject;
-    enum On { anyPath, header, partial } on;  // the path whose calls fail
+    enum On { anyPath, header, partial, folder } on;  // the path whose calls fail
 };
 void PrintTo(const LastStep& c, std::ostream* os) { *os << c.name; }
 
@@ -321,7 +322,10 @@ TEST_P(LastStepFails, IsNotFinished)
     CJob job(*c.w, dir.file("in"), dir.file("out"));
     job.SetInputs();
 
-    const std::string path = c.on == LastStep::header ? HeaderFile(job.base) : c.on == LastStep::partial ? job.Partial() : "";
+    const std::string path = c.on == LastStep::header    ? HeaderFile(job.base)
+                             : c.on == LastStep::partial ? job.Partial()
+                             : c.on == LastStep::folder  ? job.out
+                                                         : "";
     ChildRunRecord child = RunWorkerUnderStrace(*c.w, path, c.pszInject);
     ASSERT_TRUE(child.bRan) << "the run under strace did not end in order";
     EXPECT_EQ(child.nResult, TR_IO_FAILED) << child.strFailure;
@@ -337,11 +341,13 @@ TEST_P(LastStepFails, IsNotFinished)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, LastStepFails,
-    // Counted where the file has no name yet: the split flushes and names chips 1 to 3 before
-    // the header chip, and flushes its folder first with fsync.
+    // Counted where the file has no name yet: the split names chips 1 to 3 before the header
+    // chip, and flushes its folder first with fsync (on the folder's own handle). Chips 1 and 2
+    // are flushed on a thread of their own with fsync; the worker thread flushes chip 3, then the
+    // header chip, with fdatasync.
     testing::Values(LastStep{"splitHeaderNamingFails", &kSplitWorker, "linkat:error=EIO:when=4", LastStep::anyPath},
-                    LastStep{"splitHeaderFlushFails", &kSplitWorker, "fdatasync:error=EIO:when=4", LastStep::anyPath},
-                    LastStep{"splitFolderFlushFails", &kSplitWorker, "fsync:error=EIO:when=1", LastStep::anyPath},
+                    LastStep{"splitHeaderFlushFails", &kSplitWorker, "fdatasync:error=EIO:when=2", LastStep::anyPath},
+                    LastStep{"splitFolderFlushFails", &kSplitWorker, "fsync:error=EIO:when=1", LastStep::folder},
                     LastStep{"splitHeaderNameRefused", &kSplitWorker, "linkat:error=EROFS:when=4", LastStep::anyPath},
                     LastStep{"mergeRenameFails", &kMergeWorker, "renameat:error=EROFS", LastStep::anyPath},
                     LastStep{"mergeFlushFails", &kMergeWorker, "fdatasync:error=EIO", LastStep::anyPath}),
