@@ -5,7 +5,9 @@
 #include "framework/core/FileAt.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 CRecoveryWriter* g_pComminuteRecovery = nullptr;
@@ -24,8 +26,17 @@ struct STRIPE {
     std::vector<BYTE*> data, parity;
     std::vector<UINT> lengths;  // bytes of each data chip in this stripe; the rest of its piece is zero
     ULONGLONG nOffset = 0;
+    std::mutex lock;  // guards the failure, which any of the stripe's threads may meet
     BOOL bFailed = FALSE;
+    std::atomic<bool> bShort{false};  // the source ended before a piece did
     CFileException error;
+
+    void Fail(const CFileException& e)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!bFailed) error = e;
+        bFailed = TRUE;
+    }
 
     void Allocate(UINT nData, UINT nParity, UINT nPiece)
     {
@@ -36,7 +47,7 @@ struct STRIPE {
     }
 };
 
-// How many threads hash a stripe; the first also encodes it.
+// How many threads read, write and hash a stripe's pieces.
 UINT HashThreads(UINT nChips)
 {
     const UINT nCores = std::max(1u, std::thread::hardware_concurrency());
@@ -72,9 +83,9 @@ BOOL CRecoveryWriter::CopySet(CWorkerRun& run, CFile& fileSource, std::vector<st
     }
 
     const UINT nPiece = StripePieceSize(n + k, nChipSize);
-    STRIPE stripes[2];
+    STRIPE stripes[1];
     try {
-        for (STRIPE& stripe : stripes) stripe.Allocate(n, k, nPiece);
+        stripes[0].Allocate(n, k, nPiece);
     } catch (const std::bad_alloc&) {
         return run.Fail(CString(u"Not enough memory for the stripes of the recovery chips."));
     }
@@ -83,76 +94,72 @@ BOOL CRecoveryWriter::CopySet(CWorkerRun& run, CFile& fileSource, std::vector<st
     const CCodeMap encoder = CRecoveryCodec(n, k).Encoder(vecAll);
     std::vector<CSha256> chipHashes(n), parityHashes(k);
 
-    // Hashes and encodes one stripe and writes its parity; the threads share out the chips.
+    // One stripe: the threads share out the chips, each reading its chips' pieces from the
+    // source, writing and hashing them (each chip's file and hash touched by one thread); then
+    // the stripe is encoded and its parity written and hashed.
     const UINT nThreads = HashThreads(n);
-    auto digest = [&](STRIPE& stripe) {
-        std::vector<std::thread> threads;
-        for (UINT t = 1; t < nThreads; ++t)
-            threads.emplace_back([&, t] {
-                for (UINT i = t; i < n; i += nThreads) chipHashes[i].Update(stripe.data[i], stripe.lengths[i]);
-            });
-        for (UINT i = 0; i < n; i += nThreads) chipHashes[i].Update(stripe.data[i], stripe.lengths[i]);
-        encoder.Apply(nPiece, stripe.data.data(), stripe.parity.data());
-        for (UINT r = 0; r < k && !stripe.bFailed; ++r) {
-            parityHashes[r].Update(stripe.parity[r], nPiece);
-            if (!AfxWriteAt(*m_vecFiles[r], stripe.parity[r], nPiece, RECOVERY_HEADER_SIZE + stripe.nOffset, &stripe.error))
-                stripe.bFailed = TRUE;
-        }
-        for (std::thread& thread : threads) thread.join();
-    };
-
-    std::thread helper;
-    STRIPE* pPending = nullptr;
-    auto settle = [&]() {
-        if (helper.joinable()) helper.join();
-        const BOOL bOk = !pPending || !pPending->bFailed || run.Fail(pPending->error);
-        pPending = nullptr;
-        return bOk;
-    };
-
-    end = CopyEnd::blockLimit;
-    BOOL bOk = TRUE;
-    for (ULONGLONG nOffset = 0, s = 0; nOffset < nChipSize; nOffset += nPiece, ++s) {
-        if (!run.IsRunning()) {
-            end = CopyEnd::stopped;
-            break;
-        }
-        STRIPE& stripe = stripes[s % 2];
-        // The other stripe may still be hashed; this one was settled a stripe ago.
-        stripe.nOffset = nOffset;
-        for (UINT i = 0; i < n && bOk; ++i) {
-            const ULONGLONG nChip = i + 1 < n ? nChipSize : nSourceSize - nChipSize * (n - 1);
-            const UINT nLength = UINT(nOffset < nChip ? std::min<ULONGLONG>(nPiece, nChip - nOffset) : 0);
-            stripe.lengths[i] = nLength;
+    STRIPE& stripe = stripes[0];
+    auto chipsOf = [&](UINT t) {
+        CFileException eChip;
+        for (UINT i = t; i < n; i += nThreads) {
+            const UINT nLength = stripe.lengths[i];
             if (nLength == 0) {
                 std::memset(stripe.data[i], 0, nPiece);
                 continue;
             }
-            const UINT nRead = AfxReadAt(fileSource, stripe.data[i], nLength, nChipSize * i + nOffset, &e);
-            if (nRead == CFile::readFailed) bOk = run.Fail(e);
-            else if (nRead != nLength) {
-                bOk = FALSE;
-                end = CopyEnd::endOfFile;
-            } else if (!vecChips[i]->Write(stripe.data[i], nLength, &e)) bOk = run.Fail(e);
-            if (!bOk) break;
+            const UINT nRead = AfxReadAt(fileSource, stripe.data[i], nLength, nChipSize * i + stripe.nOffset, &eChip);
+            if (nRead != nLength) {
+                if (nRead != CFile::readFailed) stripe.bShort.store(true);
+                else stripe.Fail(eChip);
+                return;
+            }
+            if (!vecChips[i]->Write(stripe.data[i], nLength, &eChip)) {
+                stripe.Fail(eChip);
+                return;
+            }
+            chipHashes[i].Update(stripe.data[i], nLength);
             if (nLength < nPiece) std::memset(stripe.data[i] + nLength, 0, nPiece - nLength);
-            nCopied += nLength;
-            for (UINT b = (nLength + BLOCK_SIZE - 1) / BLOCK_SIZE; b > 0; --b) run.PostProgress();
         }
-        if (!settle() || !bOk) {
-            if (end != CopyEnd::endOfFile) end = CopyEnd::failed;
-            bOk = FALSE;
-            break;
+    };
+
+    end = CopyEnd::blockLimit;
+    const ULONGLONG nLast = nSourceSize - nChipSize * (n - 1);
+    for (ULONGLONG nOffset = 0; nOffset < nChipSize; nOffset += nPiece) {
+        if (!run.IsRunning()) {
+            end = CopyEnd::stopped;
+            return TRUE;
         }
-        pPending = &stripe;
-        helper = std::thread([&digest, &stripe] { digest(stripe); });
+        stripe.nOffset = nOffset;
+        for (UINT i = 0; i < n; ++i) {
+            const ULONGLONG nChip = i + 1 < n ? nChipSize : nLast;
+            stripe.lengths[i] = UINT(nOffset < nChip ? std::min<ULONGLONG>(nPiece, nChip - nOffset) : 0);
+        }
+        std::vector<std::thread> threads;
+        for (UINT t = 1; t < nThreads; ++t) threads.emplace_back(chipsOf, t);
+        chipsOf(0);
+        for (std::thread& thread : threads) thread.join();
+        if (stripe.bFailed) {
+            end = CopyEnd::failed;
+            return run.Fail(stripe.error);
+        }
+        if (stripe.bShort.load()) {
+            end = CopyEnd::endOfFile;
+            return TRUE;
+        }
+        encoder.Apply(nPiece, stripe.data.data(), stripe.parity.data());
+        for (UINT r = 0; r < k; ++r) {
+            parityHashes[r].Update(stripe.parity[r], nPiece);
+            if (!AfxWriteAt(*m_vecFiles[r], stripe.parity[r], nPiece, RECOVERY_HEADER_SIZE + nOffset, &e)) {
+                end = CopyEnd::failed;
+                return run.Fail(e);
+            }
+        }
+        for (UINT i = 0; i < n; ++i) {
+            nCopied += stripe.lengths[i];
+            for (UINT b = (stripe.lengths[i] + BLOCK_SIZE - 1) / BLOCK_SIZE; b > 0; --b) run.PostProgress();
+        }
     }
-    if (!settle() && bOk) {
-        bOk = FALSE;
-        end = CopyEnd::failed;
-    }
-    if (!bOk) return end == CopyEnd::endOfFile;
-    if (end == CopyEnd::stopped) return TRUE;
+
     m_vecParityDigests.assign(k, SHA256DIGEST{});
     m_header.vecChipDigests.assign(n, SHA256DIGEST{});
     BYTE raw[SHA256_SIZE];

@@ -1,9 +1,9 @@
 #pragma once
 // The split's side of recovery chips. A split with recovery chips copies the source stripe by
 // stripe rather than chip by chip: one stripe is the same range of every data chip, so the bytes
-// are read once, written to their chips, hashed and encoded while the next stripe is read, and
-// only a stripe of pieces is ever in memory (at most STRIPE_BUDGET bytes, whatever the size of
-// the file). The recovery chips are written under temporary names during the copy and named,
+// are read once: a few threads read the stripe's pieces, write them to their chips and hash them,
+// then the stripe is encoded, and only a stripe of pieces is ever in memory (at most half of
+// STRIPE_BUDGET bytes, whatever the size of the file). The recovery chips are written under temporary names during the copy and named,
 // headers written and flushed, only by Finish, which the worker calls after the data chips and
 // before the header chip.
 
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-// The most memory the two stripes of a split or a repair take together.
+// Twice the most memory a stripe of a split or a repair takes.
 constexpr ULONGLONG STRIPE_BUDGET = 32ull << 20;
 
 // Bytes of each chip that one stripe holds, for n + K chips of nChipSize bytes: a power of two
