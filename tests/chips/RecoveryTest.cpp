@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {{Hit::flipRecoveryHeader, 1}, {Hit::deleteData, 2}, {Hit::flipData, 9}}, false},
         RoundTripCase{"hundred_k2_two_lost", 100, 1, 2, {{Hit::deleteData, 1}, {Hit::flipData, 100}}, true},
         RoundTripCase{"hundred_k1_untouched", 100, kFull, 1, {}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // The code itself: every choice of up to K lost chips of n + K comes back from the others.
 TEST(RecoveryCodec, EveryErasurePatternDecodes)
@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"source_too_small", [](auto& h) { h.nSourceSize = 2 * kMiB; }, {}, RecoveryHeaderVerdict::badSizes},
         HeaderCase{"digest_flipped", {}, [](auto& v) { v[48 + 5] ^= 1; }, RecoveryHeaderVerdict::badChecksum},
         HeaderCase{"padding_not_zero", {}, [](auto& v) { v[RECOVERY_HEADER_SIZE - 1] = 1; }, RecoveryHeaderVerdict::badChecksum}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Recovery chips that lie, belong elsewhere or were cut: refused or counted bad, never used.
 class RecoveryRefusal : public ::testing::Test {
