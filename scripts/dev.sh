@@ -14,13 +14,13 @@ shift || true
 packages=(
   build-essential cmake pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth dbus-x11 at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
   openbox wmctrl xdotool qt6-translations-l10n adwaita-qt6
   strace util-linux coreutils procps
   xfsprogs btrfs-progs
-  libssl-dev libisal-dev par2
+  libssl-dev libisal-dev valgrind
   clang libclang-rt-14-dev
   desktop-file-utils appstream lintian dpkg-dev fakeroot imagemagick x11-utils
 )
