@@ -123,9 +123,9 @@ int main(int argc, char** argv)
 
     // The language reader's load time over file sizes, from its own program.
     if (Wanted(o, "ini") && ::access(prog.strIni.c_str(), X_OK) == 0) {
-        std::vector<std::string> argv{prog.strIni, "--dir", tmpfs.strDir};
-        if (o.bSmoke) argv.push_back("--smoke");
-        ChildResult r = Timed(argv);
+        std::vector<std::string> args{prog.strIni, "--dir", tmpfs.strDir};
+        if (o.bSmoke) args.push_back("--smoke");
+        ChildResult r = Timed(args);
         f.strIni = r.Ok() ? r.strOutput : "The load runs failed: " + r.strOutput + "\n";
         if (!r.Ok()) {
             h.bFailed = true;

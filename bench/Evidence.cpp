@@ -53,7 +53,7 @@ SyscallCounts StraceCount(const std::vector<std::string>& argv, const std::strin
 
 // Instructions that the program itself executes per block (user space; the kernel's copy is not
 // counted), from callgrind runs at two sizes so that start-up and per-chip costs cancel out.
-std::string InstructionsPerBlock(Harness& h, const Programs& prog, const Medium& m)
+std::string InstructionsPerBlock(const Programs& prog, const Medium& m)
 {
     if (::access("/usr/bin/valgrind", X_OK) != 0) return "valgrind is not installed: no instruction counts.\n";
     uint64_t nSmall = 16 * MiB;
@@ -190,7 +190,7 @@ std::string EvidenceSection(Harness& h, const Programs& prog, const Medium& m, u
     RemoveTree(chipDir);
     RemoveFile(source);
 
-    if (!o.bSmoke) t << "\n" << InstructionsPerBlock(h, prog, m);
+    if (!o.bSmoke) t << "\n" << InstructionsPerBlock(prog, m);
 
     // The price of one progress message, next to the price of one block.
     ChildResult p = RunChild({prog.strWorker, "posts", "1000000"});

@@ -76,8 +76,8 @@ std::string MountOf(const std::string& dir, std::string& strDevice)
     }
     struct statvfs vfs;
     if (::statvfs(dir.c_str(), &vfs) == 0)
-        best += ", " + GiB(double(vfs.f_blocks) * vfs.f_frsize) + " size, " +
-                GiB(double(vfs.f_bavail) * vfs.f_frsize) + " free";
+        best += ", " + GiB(double(vfs.f_blocks) * double(vfs.f_frsize)) + " size, " +
+                GiB(double(vfs.f_bavail) * double(vfs.f_frsize)) + " free";
     return best;
 }
 

@@ -183,7 +183,7 @@ std::string ComposeReport(const Options& o, const Harness& h, const Programs& pr
     report << "\n";
     if (!h.failures.empty()) {
         report << "## Failures\n\n";
-        for (const auto& f : h.failures) report << "- " << f << "\n";
+        for (const auto& strFailure : h.failures) report << "- " << strFailure << "\n";
         report << "\n";
     }
     // Notes written by hand about the figures: kept in bench/NOTES.md and appended as they are.

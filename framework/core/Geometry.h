@@ -12,14 +12,14 @@ using LPCRECT = const RECT*;
 class CPoint : public POINT {
 public:
     CPoint() : POINT{0, 0} {}
-    CPoint(int x, int y) : POINT{x, y} {}
+    CPoint(int nX, int nY) : POINT{nX, nY} {}
     CPoint(POINT p) : POINT(p) {}
 };
 
 class CSize : public SIZE {
 public:
     CSize() : SIZE{0, 0} {}
-    CSize(int cx, int cy) : SIZE{cx, cy} {}
+    CSize(int nCx, int nCy) : SIZE{nCx, nCy} {}
 };
 
 class CRect : public RECT {

@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                       u"\r\n\r\n\r\n\r\n\r\n"},
         ParagraphCase{"noSection", u"[Application]\nTitle=T\n", 1, u"\r\n\r\n\r\n\r\n\r\n"},
         ParagraphCase{"noLanguage", u"[About Dialog]\nAD Text=a\nAD Text1=b\nAD Text2=c\n", LANG_NONE, u""}),
-    [](const ::testing::TestParamInfo<ParagraphCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<ParagraphCase>& test) { return std::string(test.param.pszName); });
 
 TEST_F(AboutDlg, TheAddressOpensAsAMailLinkTurnsPurpleAndIsBlueAgainAtTheNextOpening)
 {
@@ -310,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"enter", [](CAboutDlg& dlg) { SendKey(dlg.GetPeerWidget()->focusWidget(), Qt::Key_Return); }, IDOK},
         CloseCase{"escape", [](CAboutDlg& dlg) { SendKey(dlg.GetPeerWidget()->focusWidget(), Qt::Key_Escape); }, IDCANCEL},
         CloseCase{"closeBox", [](CAboutDlg& dlg) { dlg.GetPeerWidget()->close(); }, IDCANCEL}),
-    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<CloseCase>& test) { return std::string(test.param.pszName); });
 
 TEST_F(AboutDlg, TheHelpMenuOpensItOverTheDisabledFrame)
 {

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"TwoFilesAreRefused", {"film.bin", "film.bin.DQK"}, nullptr, 0, u"Please drop one file at a time."},
         DropCase{"AFolderIsRefused", {"folder"}, nullptr, 0, u"Please drop a file, not a folder."},
         DropCase{"APipeIsRefused", {"pipe"}, nullptr, 0, u"Please drop a file, not a folder."}),
-    [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<DropCase>& test) { return std::string(test.param.pszName); });
 
 TEST_F(DropFiles, NothingIsTakenWhileADialogIsOpenOrFromElsewhere)
 {

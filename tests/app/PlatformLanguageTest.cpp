@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"SimplifiedChinese", u"CHS", 0x0804},
                       StartCase{"TraditionalChinese", u"CHT", 0x0404},
                       StartCase{"CodeOutsideTheTableIsEnglish", u"FRA", 0x0409}),
-    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<StartCase>& test) { return std::string(test.param.pszName); });
 
 TEST_F(PlatformLanguage, EachSwitchTakesItAlongAndAFailedOneChangesNothing)
 {

@@ -82,6 +82,6 @@ TEST_P(TitleViewContrast, TheTitleReadsOnTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(, TitleViewContrast, ::testing::ValuesIn(kTestPalettes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST_P(ReadHeader, GivesTheCountAndWhetherAMergeTakesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, ReadHeader, ::testing::ValuesIn(kHeaders),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ReadHeaderChip, SpecialFilesAreRefusedWithoutBeingOpened)
 {
@@ -164,7 +164,7 @@ TEST_P(CheckSet, NamesTheFirstChipThatDoesNotFit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, CheckSet, ::testing::ValuesIn(kSets),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CheckChipSet, HundredChipsEndWithChipHundred)
 {

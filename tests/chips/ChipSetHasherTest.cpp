@@ -95,7 +95,7 @@ TEST_P(ChipSetHasherDigests, MatchSha256sum)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, ChipSetHasherDigests, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A failure on any thread ends the hashing with a text that names the file; no digest is given.
 struct FailCase {
@@ -141,7 +141,7 @@ TEST_P(ChipSetHasherFails, NamesTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ChipSetHasherFails, testing::ValuesIn(kFails),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A stop while the copy is half-way ends every thread, also those waiting for bytes to come.
 TEST(ChipSetHasher, StopBeforeTheCopyEndedGivesNoDigests)

@@ -58,7 +58,7 @@ TEST_P(OneMiBChips, CountAndBlockTotal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OneMiBChips, ::testing::ValuesIn(kSizes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ChipSizing, ChipSizeFromTheTypedNumber)
 {
@@ -111,7 +111,7 @@ TEST_P(MergeRange, IsTheNumberOfProgressMessages)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, MergeRange, ::testing::ValuesIn(kRanges),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct PlanCase {
     const char* name;
@@ -150,7 +150,7 @@ TEST_P(PlanSplitSizes, GivesTheCountsOrTheVerdict)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, PlanSplitSizes, ::testing::ValuesIn(kPlans),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ChipSizing, SparseSourceBeyondFourGiB)
 {

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      OwnCase{"bufferCancelled", Path::buffer, End::cancelled},
                                      OwnCase{"bufferFailed", Path::buffer, End::failed},
                                      OwnCase{"bufferKilled", Path::buffer, End::killed})),
-    [](const auto& info) { return std::string(std::get<0>(info.param)->pszName) + "_" + std::get<1>(info.param).name; });
+    [](const auto& test) { return std::string(std::get<0>(test.param)->pszName) + "_" + std::get<1>(test.param).name; });
 
 // This program's own list of the set is replaced by a new split, since it would vouch for chips
 // that are gone; a list that only looks similar is not.
@@ -325,7 +325,7 @@ TEST_P(FolderSwapped, MidRunRedirectsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, FolderSwapped, testing::Values(&kSplitWorker, &kMergeWorker),
-                         [](const auto& info) { return std::string(info.param->pszName); });
+                         [](const auto& test) { return std::string(test.param->pszName); });
 
 class KernelRefuses : public testing::TestWithParam<std::tuple<const WorkerKind*, const char*>> {};
 
@@ -352,8 +352,8 @@ TEST_P(KernelRefuses, AtOnceFallsBack)
 INSTANTIATE_TEST_SUITE_P(Errors, KernelRefuses,
                          testing::Combine(testing::Values(&kSplitWorker, &kMergeWorker),
                                           testing::Values("EPERM", "EACCES", "ENOTTY", "ETXTBSY")),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param)->pszName) + "_" + std::get<1>(info.param);
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param)->pszName) + "_" + std::get<1>(test.param);
                          });
 
 // A chip that is a link to a file elsewhere is refused, naming it; its bytes are not joined.

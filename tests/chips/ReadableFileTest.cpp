@@ -50,7 +50,7 @@ TEST_P(ReadableFile, IsARegularFileThatOpens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReadableFile, ::testing::ValuesIn(kKinds),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CheckReadableFile, FileHeldByAnotherProgramIsASharingViolation)
 {

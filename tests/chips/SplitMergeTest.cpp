@@ -294,7 +294,7 @@ TEST_P(MergeMissingChip, KeepsTheOlderOutputAndThePartial)
 }
 
 INSTANTIATE_TEST_SUITE_P(Chips, MergeMissingChip, testing::Values(1, 3, 5),
-                         [](const auto& info) { return "chip" + std::to_string(info.param); });
+                         [](const auto& test) { return "chip" + std::to_string(test.param); });
 
 struct ChipChange {
     const char* name;

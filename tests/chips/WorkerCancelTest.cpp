@@ -108,7 +108,7 @@ TEST_P(CancelAfterStart, IsNotLost)
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, CancelAfterStart, testing::Values(&kSplitWorker, &kMergeWorker),
-                         [](const auto& info) { return std::string(info.param->pszName); });
+                         [](const auto& test) { return std::string(test.param->pszName); });
 
 struct MergeCancel {
     const char* name;

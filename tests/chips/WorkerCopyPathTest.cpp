@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, WorkerOnPath,
                          testing::Combine(testing::Values(&kSplitWorker, &kMergeWorker),
                                           testing::Values(PathCase{"kernel", Path::kernel},
                                                           PathCase{"buffer", Path::buffer})),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param)->pszName) + "_" + std::get<1>(info.param).name;
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param)->pszName) + "_" + std::get<1>(test.param).name;
                          });
 
 class WorkerKernelFault : public testing::TestWithParam<const WorkerKind*> {};
@@ -220,6 +220,6 @@ TEST(WorkerKernelKill, MergeKilledMidRunLeavesTheTargetAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, WorkerKernelFault, testing::Values(&kSplitWorker, &kMergeWorker),
-                         [](const auto& info) { return std::string(info.param->pszName); });
+                         [](const auto& test) { return std::string(test.param->pszName); });
 
 }  // namespace

@@ -257,8 +257,8 @@ TEST_P(WorkerFault, EndsInOrder)
 
 INSTANTIATE_TEST_SUITE_P(Faults, WorkerFault,
                          testing::Combine(testing::Values(&kSplitWorker, &kMergeWorker), testing::ValuesIn(kFaults)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param)->pszName) + "_" + std::get<1>(info.param).name;
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param)->pszName) + "_" + std::get<1>(test.param).name;
                          });
 
 class DiskFills : public testing::TestWithParam<const WorkerKind*> {};
@@ -299,7 +299,7 @@ TEST_P(DiskFills, InTheLastBlock)
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, DiskFills, testing::Values(&kSplitWorker, &kMergeWorker),
-                         [](const auto& info) { return std::string(info.param->pszName); });
+                         [](const auto& test) { return std::string(test.param->pszName); });
 
 struct LastStep {
     const char* name;
@@ -351,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LastStep{"splitHeaderNameRefused", &kSplitWorker, "linkat:error=EROFS:when=4", LastStep::anyPath},
                     LastStep{"mergeRenameFails", &kMergeWorker, "renameat:error=EROFS", LastStep::anyPath},
                     LastStep{"mergeFlushFails", &kMergeWorker, "fdatasync:error=EIO", LastStep::anyPath}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The folder flush after the output took the target's name fails: the target is the new, whole
 // file, and the note says so rather than that the merge failed.
@@ -437,8 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      PlantedCase{"fifo", Planted::fifo},
                                      PlantedCase{"symlinkToDevice", Planted::symlinkToDevice},
                                      PlantedCase{"symlinkToNowhere", Planted::symlinkToNowhere})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param)->pszName) + "_" + std::get<1>(info.param).name;
+    [](const auto& test) {
+        return std::string(std::get<0>(test.param)->pszName) + "_" + std::get<1>(test.param).name;
     });
 
 // A folder picked as the source fails before any chip is created, so the chips of an older split
@@ -549,7 +549,7 @@ TEST_P(WorkerStart, NoSecondRunWhileAWorkerLives)
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, WorkerStart, testing::Values(&kSplitWorker, &kMergeWorker),
-                         [](const auto& info) { return std::string(info.param->pszName); });
+                         [](const auto& test) { return std::string(test.param->pszName); });
 
 // A merge killed in the middle of its run (SIGKILL at its third read of chip 2) leaves the file
 // at the target's name as it was; what it had written sits under a hidden temporary name beside

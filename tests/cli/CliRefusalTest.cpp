@@ -224,6 +224,6 @@ INSTANTIATE_TEST_SUITE_P(
                         return std::vector<std::string>{"verify", a.in + "/f.DQK", "--to", a.out};
                     },
                     2, "'--to' is not an option of verify"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

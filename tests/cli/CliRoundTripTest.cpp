@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"PartsPicksTheSmallestSize", 10 * kMiB + 5, {"--parts", "4"}, 4, 3 * kMiB, false},
         RoundTripCase{"PartsExactFit", 8 * kMiB, {"--parts", "4"}, 4, 2 * kMiB, false},
         RoundTripCase{"Fat32Above4GiBSparse", 4 * 1024 * kMiB + 1, {"--size", "fat32"}, 2, 4095 * kMiB, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Merging into the chips' own folder puts the joined file where its checksum line expects it,
 // and then sha256sum -c checks every line.

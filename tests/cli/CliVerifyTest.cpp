@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"ChecksumLineGarbled",
                    [](const std::string& b) { WriteFile(b + ".sha256", {'x', 'y', '\n'}); },
                    "BASE.sha256: line 1 is not a SHA-256 checksum line.", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Two damages at once are both named, not only the first.
 TEST_F(CliVerifyDamage, NamesEveryBadChip)

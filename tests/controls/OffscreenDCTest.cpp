@@ -61,6 +61,6 @@ TEST_P(OffscreenDC, ThePictureReachesTheTargetWhichStaysUsable)
 }
 
 INSTANTIATE_TEST_SUITE_P(, OffscreenDC, ::testing::Values(FALSE, TRUE),
-                         [](const auto& info) { return info.param ? "printerTarget" : "screenTarget"; });
+                         [](const auto& test) { return test.param ? "printerTarget" : "screenTarget"; });
 
 }  // namespace

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(, PercentBarPositions,
                                            BarCase{"negativeRange", -10, 10, 5, 225, u"75%"},
                                            BarCase{"aboveRangeNotClamped", 0, 100, 150, kWidth, u"150%"},
                                            BarCase{"belowRangeNotClamped", 0, 100, -20, 0, u"-20%"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PercentBar, WithTheTextOffOnlyTheTwoAreasShow)
 {
@@ -236,7 +236,7 @@ TEST_P(PercentBarEmptyRange, PaintsOnceInTheEmptyColourWithoutDividing)
 }
 
 INSTANTIATE_TEST_SUITE_P(, PercentBarEmptyRange, ::testing::Values(std::pair{5, 5}, std::pair{10, 0}),
-                         [](const auto& info) { return info.param.first == info.param.second ? "equal" : "inverted"; });
+                         [](const auto& test) { return test.param.first == test.param.second ? "equal" : "inverted"; });
 
 TEST_F(PercentBar, APartialRepaintDrawsTheSamePixelsThere)
 {
@@ -303,6 +303,6 @@ TEST_P(PercentBarContrast, TheTextReadsOnBothPartsOfTheBar)
 }
 
 INSTANTIATE_TEST_SUITE_P(, PercentBarContrast, ::testing::ValuesIn(kTestPalettes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

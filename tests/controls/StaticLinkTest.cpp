@@ -329,6 +329,6 @@ TEST_P(StaticLinkContrast, ReadsOnTheDialogFaceBeforeAndAfterItsVisit)
 }
 
 INSTANTIATE_TEST_SUITE_P(, StaticLinkContrast, ::testing::ValuesIn(kTestPalettes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

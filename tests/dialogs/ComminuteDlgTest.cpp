@@ -138,7 +138,7 @@ TEST_P(ComminuteRefusal, IsReportedInOrderAndNothingStarts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, ComminuteRefusal, ::testing::ValuesIn(kRefusedEntries),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The limits that pass: a source of exactly one chip, and of exactly 100 chips.
 TEST_F(ComminuteDlgTest, OneAndAHundredChipsRunAndShowTheirCount)
@@ -256,6 +256,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ComminuteSpecialSource,
                                            SpecialSource{"folder", "mkdir film.avi && head -c 3000000 /dev/zero > film.avi/x"},
                                            SpecialSource{"linkToADevice", "ln -s /dev/zero film.avi"},
                                            SpecialSource{"linkToAFifo", "mkfifo f && ln -s f film.avi"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

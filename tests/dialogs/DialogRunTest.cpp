@@ -391,6 +391,6 @@ TEST_P(DialogRun, NoRunStartsWhileAnEarlierWorkerOfItsKindLives)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDialogs, DialogRun, ::testing::Values(&kSplit, &kMerge),
-                         [](const auto& info) { return std::string(info.param->name); });
+                         [](const auto& test) { return std::string(test.param->name); });
 
 }  // namespace

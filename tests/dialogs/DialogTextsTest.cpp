@@ -128,6 +128,6 @@ TEST(DialogTextsMissing, MissingKeysGiveEmptyTextsAndEmptyGreetingsTheDefault)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogTexts, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -102,6 +102,6 @@ TEST_P(MenuCommands, FileItemsOpenTheDialogsOverTheDisabledFrame)
 INSTANTIATE_TEST_SUITE_P(Languages, MenuCommands,
                          ::testing::Values(FrameLanguage{"none", nullptr, "File Comminute", "File Merge"},
                                            FrameLanguage{"ENG", u"ENG", "Split File", "Merge Files"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

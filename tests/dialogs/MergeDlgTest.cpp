@@ -99,7 +99,7 @@ TEST_P(MergeChosenFile, ShowsItsHeaderChipsCountAndTheOutputName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, MergeChosenFile, ::testing::ValuesIn(kChosenFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MergeDlgTest, HeaderChipThatCannotBeFoundKeepsTheEarlierCount)
 {
@@ -195,7 +195,7 @@ TEST_P(MergeRefusal, IsReportedInOrderAndNothingStarts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Merges, MergeRefusal, ::testing::ValuesIn(kRefusedMerges),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MergeDlgTest, OutputPathThatDoesNotFitIsRefusedBeforeAnythingStarts)
 {
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpecialChoice{"headerChipOfAChosenChipIsAFifo", "rm film.avi.DQK && mkfifo film.avi.DQK",
                                     "film.avi.D02", "film.avi.DQK"},
                       SpecialChoice{"chosenLinkToADevice", "ln -s /dev/zero zero.DQK", "zero.DQK", "zero.DQK"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MergeDlgTest, ChipThatIsAFifoIsRefusedBeforeAnythingIsWritten)
 {

@@ -116,6 +116,6 @@ TEST_P(RoundTrip, SplitThenMergeGivesTheSourceBackByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, RoundTrip, ::testing::ValuesIn(kLanguages),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST_P(ShippedFile, BytesAreUtf16LeWithBomAndCrLf)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, ShippedFile, ::testing::Range(0, LANG_COUNT),
-                         [](const auto& info) { return CString(g_langTable[info.param].szCode).ToUtf8(); });
+                         [](const auto& test) { return CString(g_langTable[test.param].szCode).ToUtf8(); });
 
 // The English caption is the one the window has before any file is loaded.
 TEST(LangFiles, EnglishCaptionIsTheResourceCaption)

@@ -101,7 +101,7 @@ TEST_P(LanguageFileLoad, IntoAnEmptyReader)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, LanguageFileLoad, ::testing::ValuesIn(kLoadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A second language file over a first keeps the order a plain load would give: sections and keys
 // new to the reader go after the ones it holds, in the order of the new file.

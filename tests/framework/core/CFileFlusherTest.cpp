@@ -99,7 +99,7 @@ TEST_P(FileFlusherRuns, FlushesInOrderUpToTheFirstFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(Queues, FileFlusherRuns, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A stop ends the wait without a failure, and an abandoned flusher lets go of every handle it was
 // given, the queued ones too, without the writer waiting for it.

@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"socket", Entry::socket, CFileException::notRegularFile},
                     ReadCase{"folder", Entry::folder, CFileException::notRegularFile},
                     ReadCase{"held", Entry::heldRegular, CFileException::sharingViolation}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct CreateCase {
     const char* name;
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CreateCase{"socket", Entry::socket, CFileException::none},
                     CreateCase{"folder", Entry::folder, CFileException::notRegularFile},
                     CreateCase{"held", Entry::heldRegular, CFileException::sharingViolation}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A created file that is aborted leaves the old file as it was and nothing else behind.
 TEST(CreateThenAbort, LeavesTheOldFile)
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RenameCase{"fifo", Entry::fifo, CFileException::none},
                     RenameCase{"folder", Entry::folder, CFileException::notRegularFile},
                     RenameCase{"held", Entry::heldRegular, CFileException::sharingViolation}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Removing takes the entry away, never what a link points at; a missing entry counts as removed.
 TEST(RemoveFile, TakesTheEntryOnly)

@@ -202,8 +202,8 @@ TEST_P(FileCopyPaths, CopiesTheBytesInSlicesOfTheirPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(All, FileCopyPaths, testing::Combine(testing::ValuesIn(kPlaces), testing::ValuesIn(kSizes)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
                          });
 
 class FileCopyOnEachPath : public testing::TestWithParam<PlaceCase> {
@@ -276,7 +276,7 @@ TEST_P(FileCopyOnEachPath, AppendsAtTheTargetsPosition)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FileCopyOnEachPath, testing::ValuesIn(kPlaces),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The pace's rule, told durations rather than timed: a slice fast enough doubles, up to the
 // largest; a slow one shrinks to what fits the target time, whole blocks, never below one block.
@@ -317,7 +317,7 @@ TEST_P(FileCopyPace, FollowsHowLongTheLastSliceTook)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rule, FileCopyPace, testing::ValuesIn(kPaces),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A full file system ends the copy with the target's name and ENOSPC, after a prefix of the
 // source; the blocks told are those that arrived whole.
@@ -355,7 +355,7 @@ TEST_P(FileCopyDiskFull, FailsNamingTheTarget)
 
 INSTANTIATE_TEST_SUITE_P(Places, FileCopyDiskFull,
                          testing::Values(FullCase{"withinTheFullTmpfs", true}, FullCase{"fromTheDisk", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The kernel declines a device; the buffer loop's write then meets the device's own error. The
 // program opens only regular files, so the link is opened here as any program would open it.
@@ -483,7 +483,7 @@ TEST_P(FileCopyInjected, EndsAsTheKernelAnswered)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FileCopyInjected, testing::ValuesIn(kInjects),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The copy of FileCopyInjected, in the traced child; does nothing in an ordinary run.
 TEST(FileCopyChild, DISABLED_Run)

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"ButtonKeepsItsOwnText", IDC_BROWSE, "..."},
                       NameCase{"EditAfterAButtonHasNone", IDC_AFTER_BUTTON, ""},
                       NameCase{"BarAfterItsLabel", IDC_BAR, "Progress:"}),
-    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<NameCase>& test) { return std::string(test.param.pszName); });
 
 TEST_F(DialogAccessibility, TheNameFollowsTheLabelsTextAsALanguageSetsIt)
 {
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BorderCase{"BarWithBorder", IDC_BAR, true}, BorderCase{"BarWithout", IDC_PLAIN_BAR, false},
                       BorderCase{"StaticWithBorder", IDC_FRAMED_LABEL, true},
                       BorderCase{"StaticWithout", IDC_BORDERLESS_LABEL, false}),
-    [](const ::testing::TestParamInfo<BorderCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<BorderCase>& test) { return std::string(test.param.pszName); });
 
 TEST_F(DialogAccessibility, ABorderedControlsClientAreaIsItsTemplateSizeLessTwoPixels)
 {

@@ -114,6 +114,6 @@ TEST_P(DialogFit, EveryControlHoldsItsTextAndNoneOverlaps)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(, DialogFit, ::testing::ValuesIn(Cases()), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(, DialogFit, ::testing::ValuesIn(Cases()), [](const auto& test) { return test.param.name; });
 
 }  // namespace

@@ -306,6 +306,6 @@ INSTANTIATE_TEST_SUITE_P(, PickerFocus,
                          ::testing::Values(FocusCase{"fileChosen", FALSE, true}, FocusCase{"fileCancelled", FALSE, false},
                                            FocusCase{"folderChosen", TRUE, true},
                                            FocusCase{"folderCancelled", TRUE, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

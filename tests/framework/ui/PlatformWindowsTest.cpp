@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"SimplifiedChinese", 0x0804, 0x0804, "是(&Y)", "否(&N)", "打开", "打开(&O)"},
                       LanguageCase{"TraditionalChinese", 0x0404, 0x0404, "是(&Y)", "否(&N)", "開啟", "開啟(&O)"},
                       LanguageCase{"GermanHasNoneAndIsEnglish", 0x0407, 0x0409, "&Yes", "&No", "Open", "&Open"}),
-    [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<LanguageCase>& test) { return std::string(test.param.pszName); });
 
 // The names the picker lists in folder strDir under filter lpszFilter.
 QStringList Listed(LPCTSTR lpszFilter, const QString& strDir, const QString& strMustAppear)
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(, HanFace,
                          ::testing::Values(HanCase{"simplified", 0x0804, "Noto Sans CJK SC"},
                                            HanCase{"traditional", 0x0404, "Noto Sans CJK TC"},
                                            HanCase{"japanese", 0x0411, "Noto Sans CJK JP"}),
-                         [](const auto& info) { return std::string(info.param.pszName); });
+                         [](const auto& test) { return std::string(test.param.pszName); });
 
 TEST(PickerPattern, TheHeaderChipPatternMatchesItsCaseExactly)
 {
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                   u"abcdefghijklmnopqrstuvwx|yzABCDEFGHIJKLMNOPQRSTUV|WXYZ"},
         BreakCase{"NoBreakAtTheEndOrBeforeASpace", u"/tmp/ /x/", u"/|tmp/ /|x/"},
         BreakCase{"ASurrogatePairStaysWhole", u"aaaaaaaaaaaaaaaaaaaaaaa\U0001F600b", u"aaaaaaaaaaaaaaaaaaaaaaa\U0001F600|b"}),
-    [](const ::testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<BreakCase>& test) { return std::string(test.param.pszName); });
 
 TEST(BoxPlacement, ALongPathWrapsAndTheBoxLiesOnTheScreenCentredOnItsOwner)
 {
