@@ -62,7 +62,7 @@ std::string ComposeReport(const Options& o, const Harness& h, const Programs& pr
                               : cpuList + " (sched_setaffinity in each child; the least busy at the start)")
            << " |\n";
     report << "| Load average | " << strLoadBefore << " at the start, " << LoadAverage()
-           << " at the end (other work on the machine shows here) |\n\n";
+           << " at the end (other builds and test runs share this machine; their work shows here) |\n\n";
 
     report << "## Method\n\n"
               "- Every comparison is a ratio of medians measured in the same run: the contenders take turns (A B C A B C "
@@ -122,7 +122,7 @@ std::string ComposeReport(const Options& o, const Harness& h, const Programs& pr
     }
     if (!memory.empty()) {
         report << "## Peak memory\n\nPeak resident set (ru_maxrss from wait4) of each child process, largest over "
-                  "its runs, tmpfs; the worker figure includes the program's libraries (Qt Core).\n\n";
+                  "its runs, tmpfs; the worker figure includes the program's libraries (its C++ runtime and what it links; no Qt).\n\n";
         report << MemoryTable(memory, targets) << "\n";
     }
     if (ui.bRan) {
