@@ -5,7 +5,7 @@
 CMessageBoxResponder::CMessageBoxResponder()
 {
     AfxSetMessageBoxHook([this](const CString& strText, const CString& strCaption, UINT nType) {
-        CRecordedBox box{strText, strCaption, nType & MB_ICONMASK, nType & MB_TYPEMASK};
+        CRecordedBox box{strText, strCaption, nType & MB_ICONMASK, nType & MB_TYPEMASK, nType & MB_DEFMASK};
         m_boxes.push_back(box);
         int nAnswer = m_onBox ? m_onBox(box) : 0;
         if (nAnswer == 0 && !m_answers.empty()) {

@@ -14,6 +14,7 @@ struct CRecordedBox {
     CString strCaption;
     UINT nIcon;     // MB_ICONxxx
     UINT nButtons;  // MB_OK, MB_YESNO, ...
+    UINT nDefault;  // MB_DEFBUTTON1 or MB_DEFBUTTON2
 };
 
 class CMessageBoxResponder {

@@ -122,6 +122,20 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"GermanHasNoneAndIsEnglish", 0x0407, 0x0409, "&Yes", "&No", "Open", "&Open"}),
     [](const ::testing::TestParamInfo<LanguageCase>& test) { return std::string(test.param.pszName); });
 
+// A question whose safe answer is No: Enter presses No unless Yes is asked to be the default.
+TEST(BoxDefaultButton, EnterPressesTheDefaultOfTheQuestion)
+{
+    for (const auto& [nType, nExpected] : {std::pair{MB_YESNO | MB_ICONQUESTION, IDYES},
+                                           std::pair{MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDNO}}) {
+        OnNextModal([](QWidget* w) {
+            auto* pBox = static_cast<QMessageBox*>(w);
+            ASSERT_TRUE(pBox->defaultButton());
+            pBox->defaultButton()->click();
+        });
+        EXPECT_EQ(AfxMessageBox(u"/tmp/film.bin already exists. Replace it?", nType), nExpected) << nType;
+    }
+}
+
 // The names the picker lists in folder strDir under filter lpszFilter.
 QStringList Listed(LPCTSTR lpszFilter, const QString& strDir, const QString& strMustAppear)
 {
