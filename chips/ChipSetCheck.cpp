@@ -5,7 +5,17 @@
 #include "chips/HeaderChip.h"
 #include "chips/ReadableFile.h"
 
+#include "framework/core/FileStatus.h"
+
 #include <vector>
+
+CString FindSetEntry(const CString& strBase)
+{
+    if (const CString strHeader = HeaderChipPath(strBase); AfxGetFileKind(strHeader) != AFX_FILE_MISSING) return strHeader;
+    for (UINT i = 1; i <= MAX_CHIP_TOTAL; ++i)
+        if (const CString strChip = ChipPath(strBase, INT(i)); AfxGetFileKind(strChip) != AFX_FILE_MISSING) return strChip;
+    return CString();
+}
 
 CHIPSET CheckChipSet(const CString& strBase, UINT nTotal)
 {

@@ -23,6 +23,10 @@ struct CHIPSET {
     UINT nBlockTotal;        // the progress range, when ok: one message per block of each chip
 };
 
+// The first name of the chip set strBase that is taken by an entry of any kind: the header chip,
+// then chips 1 … MAX_CHIP_TOTAL. Empty when none is, so a split there replaces nothing.
+CString FindSetEntry(const CString& strBase);
+
 // Checks chips strBase.D01 … strBase.Dn for n = nTotal, in order, and names the first one that
 // does not fit.
 CHIPSET CheckChipSet(const CString& strBase, UINT nTotal);

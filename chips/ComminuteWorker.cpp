@@ -1,6 +1,7 @@
 #include "chips/ComminuteWorker.h"
 
 #include "chips/ChipNaming.h"
+#include "chips/ChipSetCheck.h"
 #include "chips/ChipSizing.h"
 #include "chips/HeaderChip.h"
 #include "chips/OwnList.h"
@@ -18,6 +19,7 @@ WCHAR g_szComminuteFolder[AFX_MAX_PATH];
 UINT g_nChipTotal;
 UINT g_nBlocksPerChip;
 ULONGLONG g_nComminuteSourceSize;
+BOOL g_bComminuteMayReplace = TRUE;
 
 namespace {
 BOOL SourceChanged(CWorkerRun& run, const CString& strSource)
@@ -95,6 +97,10 @@ BOOL PrepareSplit(CWorkerRun& run, const CFile& fileSource, const CString& strFo
     CFileException e;
     out.strName = fileSource.GetFileName();
     if (!out.folder.Open(strFolder, &e) || !out.folder.Claim(out.strName, &e)) return run.Fail(e);
+    if (!g_bComminuteMayReplace) {
+        if (const CString strTaken = FindSetEntry(PathInFolder(strFolder, out.strName)); !strTaken.IsEmpty())
+            return run.Fail(CFileException(CFileException::alreadyExists, 0, strTaken));
+    }
     if (!out.folder.Remove(HeaderChipPath(out.strName), &e)) return run.Fail(e);
     if (IsOwnChecksumList(out.folder, out.strName) && !out.folder.Remove(ChecksumListName(out.strName), &e))
         return run.Fail(e);

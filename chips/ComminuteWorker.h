@@ -32,6 +32,9 @@ extern UINT g_nBlocksPerChip;                    // blocks in every chip but the
 // The source's size when the dialog measured it. A source of another size at the start, or that
 // changes during the run, ends the run as TR_IO_FAILED with no header chip.
 extern ULONGLONG g_nComminuteSourceSize;
+// Whether the run may replace entries that have names of the set (FindSetEntry). FALSE fails a run
+// that finds one before anything is written. TRUE unless set.
+extern BOOL g_bComminuteMayReplace;
 
 // The split as a worker kind: its state word, thread procedure, messages and failure note.
 extern WORKERKIND g_comminuteWorker;

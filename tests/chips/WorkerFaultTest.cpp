@@ -477,6 +477,35 @@ TEST(SplitOlderHeader, ThatCannotBeRemovedFailsFirst)
     EXPECT_FALSE(FileExists(ChipFile(job.base, 1)));
 }
 
+// A worker not told that it may replace keeps an entry that already has an output's name, and
+// fails naming it before it writes: a merge's older target, a split's older chip 2.
+class NotToldToReplace : public testing::TestWithParam<const WorkerKind*> {
+protected:
+    void TearDown() override { g_bMergeMayReplace = g_bComminuteMayReplace = TRUE; }
+};
+
+TEST_P(NotToldToReplace, KeepsTheEntryOfThatName)
+{
+    const WorkerKind& w = *GetParam();
+    TempDir dir;
+    CJob job(w, dir.file("in"), dir.file("out"));
+    const auto older = PatternBytes(4000, 12);
+    WriteFile(job.output, older);
+    job.SetInputs();
+    g_bMergeMayReplace = g_bComminuteMayReplace = FALSE;
+
+    RunRecord run = RunWorker(w);
+    ExpectOrderlyEnd(w, run, TR_IO_FAILED);
+    EXPECT_EQ(run.ProgressCount(w), 0u);
+    const CString strFailure = job.bSplit ? GetComminuteFailure() : GetMergeFailure();
+    EXPECT_EQ(strFailure.Find(CString::FromUtf8(job.output) + u" already exists"), 0) << strFailure.ToUtf8();
+    EXPECT_EQ(ReadFile(job.output), older);
+    EXPECT_FALSE(FileExists(job.bSplit ? ChipFile(job.base, 1) : job.Partial()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, NotToldToReplace, testing::Values(&kSplitWorker, &kMergeWorker),
+                         [](const auto& info) { return std::string(info.param->pszName); });
+
 // A healthy job for the worker under test.
 class WorkerStart : public testing::TestWithParam<const WorkerKind*> {
 protected:
