@@ -8,6 +8,11 @@ CString PathInFolder(const CString& strFolder, const CString& strName)
     return strFolder + u"/" + strName;
 }
 
+CString SplitChipBaseOf(const CString& strSource, const CString& strFolder)
+{
+    return PathInFolder(strFolder, strSource.Mid(strSource.ReverseFind(u'/') + 1));
+}
+
 CString ChipPath(const CString& strBase, INT nIndex)
 {
     CString strExtension;

@@ -8,6 +8,10 @@
 // Gives a split's chip base and a merge's output path.
 CString PathInFolder(const CString& strFolder, const CString& strName);
 
+// The chip base of a split of strSource into strFolder: strFolder + "/" + NAME, NAME being the
+// source's file name (after its last "/").
+CString SplitChipBaseOf(const CString& strSource, const CString& strFolder);
+
 // strBase + ".D%02d" of nIndex: ".D01" … ".D99", ".D100". Only 1 … MAX_CHIP_TOTAL name chips: a
 // header chip with any other count is refused before a chip is named.
 CString ChipPath(const CString& strBase, INT nIndex);

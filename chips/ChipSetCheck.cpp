@@ -9,11 +9,17 @@
 
 #include <vector>
 
+BOOL IsReplaceableEntry(const CString& strPath)
+{
+    const AFX_FILE_KIND kind = AfxGetFileKind(strPath);
+    return kind == AFX_FILE_REGULAR || kind == AFX_FILE_SPECIAL;
+}
+
 CString FindSetEntry(const CString& strBase)
 {
-    if (const CString strHeader = HeaderChipPath(strBase); AfxGetFileKind(strHeader) != AFX_FILE_MISSING) return strHeader;
+    if (const CString strHeader = HeaderChipPath(strBase); IsReplaceableEntry(strHeader)) return strHeader;
     for (UINT i = 1; i <= MAX_CHIP_TOTAL; ++i)
-        if (const CString strChip = ChipPath(strBase, INT(i)); AfxGetFileKind(strChip) != AFX_FILE_MISSING) return strChip;
+        if (const CString strChip = ChipPath(strBase, INT(i)); IsReplaceableEntry(strChip)) return strChip;
     return CString();
 }
 

@@ -23,8 +23,12 @@ struct CHIPSET {
     UINT nBlockTotal;        // the progress range, when ok: one message per block of each chip
 };
 
-// The first name of the chip set strBase that is taken by an entry of any kind: the header chip,
-// then chips 1 … MAX_CHIP_TOTAL. Empty when none is, so a split there replaces nothing.
+// TRUE when a file that is not a folder has the name strPath: what a new output would replace.
+BOOL IsReplaceableEntry(const CString& strPath);
+
+// The first name of the chip set strBase that a file (not a folder) has: the header chip, then
+// chips 1 … MAX_CHIP_TOTAL. Empty when none has, so a split there replaces nothing. A folder is
+// never replaced: the split fails on it.
 CString FindSetEntry(const CString& strBase);
 
 // Checks chips strBase.D01 … strBase.Dn for n = nTotal, in order, and names the first one that
