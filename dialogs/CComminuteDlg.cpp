@@ -1,6 +1,8 @@
 #include "dialogs/CComminuteDlg.h"
 #include "dialogs/MessageText.h"
 
+#include "chips/ChipNaming.h"
+#include "chips/ChipSetCheck.h"
 #include "chips/ChipSizing.h"
 #include "chips/ComminuteWorker.h"
 #include "chips/WorkerInputs.h"
@@ -124,6 +126,11 @@ void CComminuteDlg::OnOK()
     default:
         break;
     }
+
+    // A set already in the folder is replaced only when the user says so; the worker is told.
+    const CString strTaken = FindSetEntry(SplitChipBaseOf(strSource, strFolder));
+    if (!strTaken.IsEmpty() && !AskReplace(strTaken)) return;
+    g_bComminuteMayReplace = !strTaken.IsEmpty();
 
     SetDlgItemInt(IDC_EDIT_CHIP_COUNT, plan.nChipTotal, TRUE);
     GetDlgItem(IDC_EDIT_CHIP_COUNT)->UpdateWindow();

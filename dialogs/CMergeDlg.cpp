@@ -189,6 +189,11 @@ void CMergeDlg::OnMerge()
         return;
     }
 
+    // What already has the output's name is replaced only when the user says so; the worker is told.
+    const BOOL bTaken = IsReplaceableEntry(strTarget);
+    if (bTaken && !AskReplace(strTarget)) return;
+    g_bMergeMayReplace = bTaken;
+
     StartRun(set.nBlockTotal);
 }
 

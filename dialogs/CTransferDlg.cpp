@@ -100,6 +100,11 @@ void CTransferDlg::OnBrowseFolder()
     if (picker.Browse()) SetDlgItemText(IDC_EDIT_FOLDER, picker.m_strPath);
 }
 
+BOOL CTransferDlg::AskReplace(const CString& strPath)
+{
+    return AfxMessageBox(LoadMessageText(IDP_CONFIRM_REPLACE, strPath), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 BOOL CTransferDlg::RefuseWhileWorkerAlive()
 {
     if (!IsWorkerAlive(m_kind.worker)) return FALSE;

@@ -66,6 +66,10 @@ protected:
     void PickFile(LPCTSTR pszFilter, CWnd& edit);
     void OnBrowseFolder();
 
+    // The question before a run replaces what has one of its output names: TRUE only on Yes. No is
+    // the default, since the name was derived, not chosen.
+    BOOL AskReplace(const CString& strPath);
+
     // Before any input of a run is written: FALSE, having said so, when the worker of an earlier
     // run still lives (it may still read the inputs and store into the state word).
     BOOL RefuseWhileWorkerAlive();

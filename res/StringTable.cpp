@@ -52,6 +52,7 @@ const AFX_STRING_ENTRY g_strings[] = {
     {IDP_WORKER_STILL_ALIVE, u"The last copying has not stopped yet! Please wait a moment and try again."},
     {IDP_DROP_ONE_FILE, u"Please drop one file at a time."},
     {IDP_DROP_NOT_A_FILE, u"Please drop a file, not a folder."},
+    {IDP_CONFIRM_REPLACE, u"%s already exists. Replace it?"},
 };
 
 }  // namespace

@@ -151,6 +151,8 @@ TEST_F(ComminuteDlgTest, OneAndAHundredChipsRunAndShowTheirCount)
     for (const Case& c : {Case{kMiB, u"1", "src.bin.D01"}, Case{100 * kMiB, u"100", "src.bin.D100"}}) {
         SCOPED_TRACE(c.pszLastChip);
         m_boxes.Clear();
+        // A fresh folder each time: replacing the set of the case before is not what is tested.
+        ASSERT_EQ(Shell("rm -f " + m_dir.file("out") + "/*"), 0);
         CComminuteDlg dlg;
         INT_PTR nResult = RunModal(dlg, [&] {
             PickSource(dlg, c.nSource);
