@@ -74,7 +74,9 @@ CString CFileException::GetErrorMessage() const
     case nameTooLong: pszTemplate = u"%1 would be a longer name than the file system allows."; break;
     default: pszTemplate = u"An unexpected error occurred while accessing %1."; break;
     }
-    CString strTemplate(pszTemplate);
+    CString strTemplate;
+    if (!strTemplate.LoadString(AFX_IDP_FILE_FIRST + UINT(m_cause < 0 || m_cause > notRegularFile ? genericException : m_cause)))
+        strTemplate = pszTemplate;
     CString strName = m_strFileName.IsEmpty() ? CString(u"an unnamed file") : m_strFileName;
     int nAt = strTemplate.Find(u"%1");
     if (nAt < 0) return strTemplate;

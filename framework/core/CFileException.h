@@ -28,6 +28,10 @@ public:
         nameTooLong,     // a name the run would derive does not fit the file system
     };
 
+    // The string ID whose text, when the program has one, replaces the sentence of cause nCause:
+    // AFX_IDP_FILE_FIRST + nCause, with %1 for the file.
+    static constexpr UINT AFX_IDP_FILE_FIRST = 61260;
+
     CFileException() = default;
     CFileException(int cause, LONG lOsError, LPCWSTR pszFileName = nullptr)
         : m_cause(cause), m_lOsError(lOsError), m_strFileName(pszFileName) {}

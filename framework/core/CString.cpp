@@ -103,9 +103,7 @@ int CString::ReverseFind(WCHAR ch) const
 
 BOOL CString::LoadString(UINT nID)
 {
-    LPCWSTR psz = AfxFindStringResource(nID);
-    m_str = psz ? psz : u"";
-    return psz != nullptr;
+    return AfxLoadStringResource(nID, m_str);
 }
 
 void CString::FormatInto(LPCWSTR pszFormat, std::initializer_list<CFormatArg> args)
