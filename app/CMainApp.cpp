@@ -3,6 +3,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "lang/LangTable.h"
+#include "lang/MessageTexts.h"
 #include "res/Resource.h"
 
 #include "framework/core/LangID.h"
@@ -33,12 +34,16 @@ BOOL CMainApp::InitInstance()
 {
     // The handle stays open: the mutex lasts as long as this process.
     ::CreateMutexW(nullptr, TRUE, u"Tarvex for File");
-    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
-        AfxMessageBox(u"An instance of Tarvex for File has been running!", MB_OK);
+    const BOOL bAlreadyRunning = ::GetLastError() == ERROR_ALREADY_EXISTS;
+    SetRegistryKey(u"Tarvex");
+    CString strCode, strPath;
+    StartLanguage(strCode, strPath);
+    if (bAlreadyRunning) {
+        // Said in the language this copy would have started in.
+        UseMessageTexts(strPath);
+        AfxMessageBox(IDP_ALREADY_RUNNING, MB_OK);
         return FALSE;
     }
-
-    SetRegistryKey(u"Tarvex");
 
     auto* pFrame = new CMainFrame([this] { return GetLanguageTexts(); });
     m_pMainWnd = pFrame;
@@ -51,15 +56,6 @@ BOOL CMainApp::InitInstance()
     HICON hIcon = ::LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME));
     if (HICON hPrevious = reinterpret_cast<HICON>(m_pMainWnd->SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(hIcon))))
         ::DestroyIcon(hPrevious);
-
-    // A code that is missing, empty or not a plain name (it would lead out of the Lang folder)
-    // counts as no code at all.
-    CString strCode = GetProfileString(u"Settings", u"Language");
-    CString strPath;
-    if (!BuildLangFilePath(strCode, strPath)) {
-        strCode = g_langTable[LanguageOfLangID(::GetSystemDefaultLangID())].szCode;
-        BuildLangFilePath(strCode, strPath);
-    }
 
     if (LoadLanguageFile(strPath)) {
         // A code outside the table whose file exists is used with the row the index already has.
@@ -77,11 +73,25 @@ BOOL CMainApp::InitInstance()
     return TRUE;
 }
 
+void CMainApp::StartLanguage(CString& strCode, CString& strPath)
+{
+    // A code that is missing, empty or not a plain name (it would lead out of the Lang folder)
+    // counts as no code at all.
+    strCode = GetProfileString(u"Settings", u"Language");
+    if (!BuildLangFilePath(strCode, strPath)) {
+        strCode = g_langTable[LanguageOfLangID(::GetSystemDefaultLangID())].szCode;
+        BuildLangFilePath(strCode, strPath);
+    }
+}
+
 BOOL CMainApp::LoadLanguageFile(const CString& strPath)
 {
     m_langReader.SetFilePath(strPath);
     // A file that gives no section of the catalogue would blank the caption and every menu item.
-    return m_langReader.LoadWithAnyOf(g_langSections, LANG_SECTION_COUNT);
+    if (!m_langReader.LoadWithAnyOf(g_langSections, LANG_SECTION_COUNT)) return FALSE;
+    // The message texts are this file's alone: a key it lacks is English, not the earlier file's.
+    UseMessageTexts(strPath);
+    return TRUE;
 }
 
 CIniReader* CMainApp::GetLanguageTexts()
@@ -140,7 +150,7 @@ void CMainApp::SwitchLanguage(int nIndex)
     CString strPath;
     BuildLangFilePath(g_langTable[nIndex].szCode, strPath);
     if (!LoadLanguageFile(strPath)) {
-        AfxMessageBox(u"Failed to read lang file!", MB_OK);
+        AfxMessageBox(IDP_LANG_FILE_FAILED, MB_OK);
         return;
     }
     RebuildMenu();

@@ -15,9 +15,13 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL InitInstance() override;
 
-    // Makes m_langReader read the language file at strPath; FALSE, with the texts held left as
-    // they were, when it cannot be read or gives none of the catalogue's sections.
+    // Makes m_langReader read the language file at strPath, and the message boxes speak its
+    // language; FALSE, with the texts held left as they were, when it cannot be read or gives none
+    // of the catalogue's sections.
     BOOL LoadLanguageFile(const CString& strPath);
+    // The language start-up opens in: the code of the settings, else of the system's language, and
+    // the path of its file.
+    void StartLanguage(CString& strCode, CString& strPath);
     // Replaces the entries of the main window's menu bar with the language file's menu.
     void RebuildMenu();
     // Loads the language of row nIndex of g_langTable and applies it, or says it cannot.

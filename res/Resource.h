@@ -72,3 +72,13 @@
 #define IDP_DROP_ONE_FILE 61240
 #define IDP_DROP_NOT_A_FILE 61241
 #define IDP_CONFIRM_REPLACE 61242
+// The texts built into the program that the Parts show without a string ID.
+#define IDP_ALREADY_RUNNING 61250
+#define IDP_LANG_FILE_FAILED 61251
+// 61260 … 61275: the sentences of the file errors (CFileException::AFX_IDP_FILE_FIRST + cause),
+// given only by a language file.
+// The pieces of the progress line under the bar.
+#define IDS_PROGRESS_BYTES 61280
+#define IDS_PROGRESS_SPEED 61281
+#define IDS_PROGRESS_LEFT 61282
+#define IDS_PROGRESS_CHIP 61283

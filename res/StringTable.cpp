@@ -53,6 +53,12 @@ const AFX_STRING_ENTRY g_strings[] = {
     {IDP_DROP_ONE_FILE, u"Please drop one file at a time."},
     {IDP_DROP_NOT_A_FILE, u"Please drop a file, not a folder."},
     {IDP_CONFIRM_REPLACE, u"%s already exists. Replace it?"},
+    {IDP_ALREADY_RUNNING, u"An instance of Tarvex for File has been running!"},
+    {IDP_LANG_FILE_FAILED, u"Failed to read lang file!"},
+    {IDS_PROGRESS_BYTES, u"%s of %s"},
+    {IDS_PROGRESS_SPEED, u"%s/s"},
+    {IDS_PROGRESS_LEFT, u"%s left"},
+    {IDS_PROGRESS_CHIP, u"chip %s of %s"},
 };
 
 }  // namespace

@@ -5,7 +5,8 @@ The program reads its language files as UTF-16 LE with a byte-order mark and CR 
 so they are hard to edit by hand; edit the texts here and run this script instead.
   scripts/make_lang_files.py          write the four files
   scripts/make_lang_files.py --check  exit 1 when a file differs from what would be written
-Keys and values are taken exactly as written: no spaces around "=".
+Keys and values are taken exactly as written: no spaces around "=". In section [Message Box]
+(one key per string ID) a backslash and an n stand for a line break, as a value cannot hold one.
 """
 import pathlib
 import sys
@@ -58,6 +59,50 @@ Color Egg in Merge Dlg=Join all the chip files back into one big file.
 AD Text=Tarvex cuts a big file into numbered chip files and joins them back into an exact copy.
 AD Text1=To split, choose File > Split File; to merge, choose File > Merge Files and pick the .DQK header chip.
 AD Text2=Keep all the chips of a set together. Thank you for using Tarvex!
+[Message Box]
+61204=The source file is less than cmnt size!\\bYou needn't comminute it at all.
+61205=The destination files are too many(>100)!
+61206=The File Comminuting is Finished!
+61207=Please select the source file!
+61208=Please select folder for destination file(s)!
+61209=Invalid file size!
+61210=The File Merging is Finished!
+61211=The header chip file is bad!
+61213=The File Merging is canceled!
+61219=Are you sure to cancel this File Merging?
+61220=Open chip file error!
+61221=Are you sure to cancel this File Comminuting?
+61222=The File Comminuting is canceled!
+61223=Open the big source file error!
+61230=The path is too long for this system:\\n%s
+61231=The copying could not be started: the system has no resources left for it.
+61232=The File Comminuting has failed:\\n%s
+61233=The File Merging has failed:\\n%s
+61234=This is a folder or a device, not a regular file:\\n%s
+61235=The chip file does not fit its set, its size is wrong:\\n%s
+61236=The last copying has not stopped yet! Please wait a moment and try again.
+61237=What was merged so far is kept in:\\n%s
+61240=Please drop one file at a time.
+61241=Please drop a file, not a folder.
+61242=%s already exists. Replace it?
+61250=An instance of Tarvex for File has been running!
+61251=Failed to read lang file!
+61261=An unexpected error occurred while accessing %1.
+61262=%1 was not found.
+61263=%1 contains an invalid path.
+61264=%1 could not be opened because there are too many open files.
+61265=Access to %1 was denied.
+61268=%1 could not be created because the directory is full.
+61270=A hardware I/O error was reported while accessing %1.
+61271=A sharing violation occurred while accessing %1.
+61272=A locking violation occurred while accessing %1.
+61273=Disk full while accessing %1.
+61274=An attempt was made to access %1 past its end.
+61275=%1 is not a regular file.
+61280=%s of %s
+61281=%s/s
+61282=%s left
+61283=chip %s of %s
 """,
     "CHS": """\
 ; Tarvex 界面文字：简体中文
@@ -106,6 +151,50 @@ Color Egg in Merge Dlg=把所有分块文件合并成一个大文件。
 AD Text=Tarvex 可以把大文件分割成多个分块文件，并能完整地合并还原。
 AD Text1=分割请选择“文件 > 分割文件”；合并请选择 .DQK 索引文件。
 AD Text2=请把同一组分块文件放在一起保存。感谢您使用 Tarvex！
+[Message Box]
+61204=源文件小于分块大小，无需分割。
+61205=分块文件太多（超过 100 个）！
+61206=文件分割完成！
+61207=请选择源文件！
+61208=请选择保存分块文件的文件夹！
+61209=分块大小无效！
+61210=文件合并完成！
+61211=索引文件已损坏！
+61213=文件合并已取消！
+61219=确定要取消本次文件合并吗？
+61220=打开分块文件出错！
+61221=确定要取消本次文件分割吗？
+61222=文件分割已取消！
+61223=打开源文件出错！
+61230=路径太长，本系统无法处理：\\n%s
+61231=无法开始复制：系统资源不足。
+61232=文件分割失败：\\n%s
+61233=文件合并失败：\\n%s
+61234=这是文件夹或设备，不是普通文件：\\n%s
+61235=分块文件与其所在的分块组不符，大小不对：\\n%s
+61236=上一次复制尚未停止！请稍候再试。
+61237=已合并的部分保存在：\\n%s
+61240=请一次只拖放一个文件。
+61241=请拖放文件，而不是文件夹。
+61242=%s 已存在。要替换它吗？
+61250=Tarvex 文件分割合并工具已经在运行！
+61251=读取语言文件失败！
+61261=访问 %1 时发生意外错误。
+61262=找不到 %1。
+61263=%1 包含无效的路径。
+61264=打开的文件太多，无法打开 %1。
+61265=拒绝访问 %1。
+61268=目录已满，无法创建 %1。
+61270=访问 %1 时报告了硬件 I/O 错误。
+61271=访问 %1 时发生共享冲突。
+61272=访问 %1 时发生锁定冲突。
+61273=访问 %1 时磁盘已满。
+61274=试图越过 %1 的末尾进行访问。
+61275=%1 不是普通文件。
+61280=%s / %s
+61281=%s/秒
+61282=剩余 %s
+61283=分块 %s / %s
 """,
     "CHT": """\
 ; Tarvex 介面文字：繁體中文
@@ -154,6 +243,50 @@ Color Egg in Merge Dlg=將所有分割檔合併成一個大檔案。
 AD Text=Tarvex 可將大檔案分割成多個分割檔，並能完整地合併還原。
 AD Text1=分割請選擇「檔案 > 分割檔案」；合併請選擇 .DQK 索引檔。
 AD Text2=請將同一組分割檔放在一起保存。感謝您使用 Tarvex！
+[Message Box]
+61204=來源檔案小於分割大小，無需分割。
+61205=分割檔太多（超過 100 個）！
+61206=檔案分割完成！
+61207=請選擇來源檔案！
+61208=請選擇儲存分割檔的資料夾！
+61209=分割大小無效！
+61210=檔案合併完成！
+61211=索引檔已損毀！
+61213=檔案合併已取消！
+61219=確定要取消這次檔案合併嗎？
+61220=開啟分割檔時發生錯誤！
+61221=確定要取消這次檔案分割嗎？
+61222=檔案分割已取消！
+61223=開啟來源檔案時發生錯誤！
+61230=路徑太長，本系統無法處理：\\n%s
+61231=無法開始複製：系統資源不足。
+61232=檔案分割失敗：\\n%s
+61233=檔案合併失敗：\\n%s
+61234=這是資料夾或裝置，不是一般檔案：\\n%s
+61235=分割檔與所屬的分割組不符，大小不對：\\n%s
+61236=上一次複製尚未停止！請稍候再試。
+61237=已合併的部分保存在：\\n%s
+61240=請一次只拖放一個檔案。
+61241=請拖放檔案，而不是資料夾。
+61242=%s 已存在。要取代它嗎？
+61250=Tarvex 檔案分割合併工具已在執行中！
+61251=讀取語言檔失敗！
+61261=存取 %1 時發生未預期的錯誤。
+61262=找不到 %1。
+61263=%1 包含無效的路徑。
+61264=開啟的檔案太多，無法開啟 %1。
+61265=拒絕存取 %1。
+61268=目錄已滿，無法建立 %1。
+61270=存取 %1 時回報了硬體 I/O 錯誤。
+61271=存取 %1 時發生共用違規。
+61272=存取 %1 時發生鎖定違規。
+61273=存取 %1 時磁碟已滿。
+61274=嘗試越過 %1 的結尾進行存取。
+61275=%1 不是一般檔案。
+61280=%s / %s
+61281=%s/秒
+61282=剩餘 %s
+61283=分割檔 %s / %s
 """,
     "JAP": """\
 ; Tarvex の表示テキスト：日本語
@@ -202,6 +335,50 @@ Color Egg in Merge Dlg=分割ファイルをすべてつなげて、1つの大�
 AD Text=Tarvex は大きなファイルを分割し、元どおりに結合するツールです。
 AD Text1=分割は「ファイルの分割」、結合は「ファイルの結合」で行います。
 AD Text2=分割ファイルはまとめて保管してください。ご利用ありがとうございます。
+[Message Box]
+61204=元のファイルが分割サイズより小さいため、分割する必要はありません。
+61205=分割ファイルが多すぎます（100 個を超えます）。
+61206=ファイルの分割が完了しました。
+61207=元のファイルを選択してください。
+61208=保存先のフォルダーを選択してください。
+61209=サイズが正しくありません。
+61210=ファイルの結合が完了しました。
+61211=ヘッダーファイルが壊れています。
+61213=ファイルの結合を取り消しました。
+61219=ファイルの結合を取り消しますか？
+61220=分割ファイルを開けませんでした。
+61221=ファイルの分割を取り消しますか？
+61222=ファイルの分割を取り消しました。
+61223=元のファイルを開けませんでした。
+61230=パスが長すぎて、このシステムでは扱えません：\\n%s
+61231=コピーを開始できませんでした。システムのリソースが足りません。
+61232=ファイルの分割に失敗しました：\\n%s
+61233=ファイルの結合に失敗しました：\\n%s
+61234=これはフォルダーまたはデバイスで、通常のファイルではありません：\\n%s
+61235=分割ファイルのサイズがセットと合いません：\\n%s
+61236=前回のコピーがまだ止まっていません。しばらくしてからもう一度お試しください。
+61237=結合済みの部分は次の場所に残っています：\\n%s
+61240=ファイルは 1 つずつドロップしてください。
+61241=フォルダーではなく、ファイルをドロップしてください。
+61242=%s は既に存在します。置き換えますか？
+61250=Tarvex ファイル分割・結合ツールは既に実行中です。
+61251=言語ファイルを読み込めませんでした。
+61261=%1 へのアクセス中に予期しないエラーが発生しました。
+61262=%1 が見つかりません。
+61263=%1 のパスが正しくありません。
+61264=開いているファイルが多すぎるため、%1 を開けませんでした。
+61265=%1 へのアクセスが拒否されました。
+61268=ディレクトリがいっぱいのため、%1 を作成できませんでした。
+61270=%1 へのアクセス中にハードウェアの I/O エラーが報告されました。
+61271=%1 へのアクセス中に共有違反が発生しました。
+61272=%1 へのアクセス中にロック違反が発生しました。
+61273=%1 へのアクセス中にディスクがいっぱいになりました。
+61274=%1 の終わりを越えてアクセスしようとしました。
+61275=%1 は通常のファイルではありません。
+61280=%s / %s
+61281=%s/秒
+61282=残り %s
+61283=チップ %s / %s
 """,
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/CMainApp.h"
 #include "lang/LangTable.h"
+#include "lang/MessageTexts.h"
 #include "res/Resource.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"
@@ -95,6 +96,7 @@ protected:
             pFrame->DestroyWindow();
         }
         Pump();
+        UseEnglishMessageTexts();
         theApp.m_nLanguage = 0;
         theApp.m_langReader = CIniReader();
     }

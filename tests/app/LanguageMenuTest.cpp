@@ -99,7 +99,8 @@ TEST_F(LanguageMenu, AFileRemovedSinceStartUpIsReportedAndChangesNothing)
     Choose(ID_LANG_JAP);
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
     const CRecordedBox& box = m_boxes.Boxes()[0];
-    EXPECT_EQ(box.strText, u"Failed to read lang file!");
+    // Said in the language that stays.
+    EXPECT_EQ(box.strText, u"读取语言文件失败！");
     EXPECT_EQ(box.strCaption, u"Tarvex");
     EXPECT_EQ(box.nIcon, MB_ICONEXCLAMATION);
     EXPECT_EQ(box.nButtons, MB_OK);
@@ -129,7 +130,8 @@ TEST_F(LanguageMenu, AFileThatIsNotALanguageFileIsReportedAndChangesNothing)
 
         Choose(ID_LANG_JAP);
         ASSERT_EQ(m_boxes.Boxes().size(), 1u);
-        EXPECT_EQ(m_boxes.Boxes()[0].strText, u"Failed to read lang file!");
+        // In the language that stays: the refused file gave no message texts either.
+        EXPECT_EQ(m_boxes.Boxes()[0].strText, u"讀取語言檔失敗！");
         EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONEXCLAMATION);
         EXPECT_EQ(theApp.m_nLanguage, 2);
         EXPECT_EQ(ShownMenu(), menuBefore);

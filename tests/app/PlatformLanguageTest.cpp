@@ -64,7 +64,7 @@ TEST_F(PlatformLanguage, EachSwitchTakesItAlongAndAFailedOneChangesNothing)
     std::filesystem::remove(LangFile("CHS"));
     Choose(ID_LANG_CHS);
     ASSERT_TRUE(PumpUntil([&] { return !m_boxes.Boxes().empty(); }));
-    EXPECT_EQ(m_boxes.Boxes()[0].strText, CString(u"Failed to read lang file!"));
+    EXPECT_EQ(m_boxes.Boxes()[0].strText, CString(u"讀取語言檔失敗！"));
     EXPECT_EQ(GetThreadUILanguage(), 0x0404);
     ASSERT_TRUE(choose(ID_LANG_ENG, 0));
     EXPECT_EQ(GetThreadUILanguage(), 0x0409);

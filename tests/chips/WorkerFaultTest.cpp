@@ -497,7 +497,7 @@ TEST_P(NotToldToReplace, KeepsTheEntryOfThatName)
     RunRecord run = RunWorker(w);
     ExpectOrderlyEnd(w, run, TR_IO_FAILED);
     EXPECT_EQ(run.ProgressCount(w), 0u);
-    const CString strFailure = job.bSplit ? GetComminuteFailure() : GetMergeFailure();
+    const CString strFailure = w.kind.failure.Get();
     EXPECT_EQ(strFailure.Find(CString::FromUtf8(job.output) + u" already exists"), 0) << strFailure.ToUtf8();
     EXPECT_EQ(ReadFile(job.output), older);
     EXPECT_FALSE(FileExists(job.bSplit ? ChipFile(job.base, 1) : job.Partial()));

@@ -4,6 +4,7 @@
 #include "framework/ui/SysColor.h"
 #include "framework/ui/CWndPeer.h"
 #include "lang/LangTable.h"
+#include "lang/MessageTexts.h"
 
 #include <QApplication>
 #include <QImage>
@@ -63,6 +64,7 @@ void DoubleClick(QWidget* pWidget, QPoint point)
 void UseLanguage(const char16_t* pszCode, int nIndex)
 {
     theApp.m_langReader = CIniReader();
+    UseEnglishMessageTexts();
     CString strPath;
     ASSERT_TRUE(BuildLangFilePath(pszCode, strPath));
     ASSERT_TRUE(theApp.LoadLanguageFile(strPath)) << strPath.ToUtf8();
@@ -73,6 +75,7 @@ void UseNoLanguage()
 {
     theApp.m_langReader = CIniReader();
     theApp.m_nLanguage = LANG_NONE;
+    UseEnglishMessageTexts();
 }
 
 namespace {

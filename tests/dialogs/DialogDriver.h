@@ -29,7 +29,7 @@ void DoubleClick(QWidget* pWidget, QPoint point);
 // Loads res/Lang/<code>.lang from beside the test program into the application, as start-up does;
 // nIndex is the row of the language table.
 void UseLanguage(const char16_t* pszCode, int nIndex);
-// No language file: every window keeps its template texts.
+// No language file: every window keeps its template texts, every box the string table's.
 void UseNoLanguage();
 
 // What a percentage bar shows: filled up to its right end; or nothing but its empty colour (no

@@ -97,7 +97,7 @@ protected:
     void ExpectReady(CDialog& dlg, std::initializer_list<int> inputs)
     {
         for (int nID : inputs) EXPECT_TRUE(IsEnabled(dlg, nID)) << nID;
-        EXPECT_FALSE(GetParam().bSplit ? IsComminuteWorkerAlive() : IsMergeWorkerAlive());
+        EXPECT_FALSE(IsWorkerAlive(GetParam().bSplit ? g_comminuteWorker : g_mergeWorker));
         EXPECT_NE((GetParam().bSplit ? g_nComminuteState : g_nMergeState).load(), TS_RUNNING);
     }
 

@@ -19,6 +19,8 @@ struct Language {
     int nIndex;
     const char16_t* pszSplitCaption;
     const char16_t* pszMergeCaption;
+    const char16_t* pszSplitFinished;  // the boxes speak the language too
+    const char16_t* pszMergeFinished;
 };
 
 void PrintTo(const Language& language, std::ostream* os)
@@ -27,9 +29,10 @@ void PrintTo(const Language& language, std::ostream* os)
 }
 
 const Language kLanguages[] = {
-    {"none", nullptr, 0, u"File Comminute", u"File Merge"},
-    {"ENG", u"ENG", 0, u"Split File", u"Merge Files"},
-    {"CHS", u"CHS", 1, u"分割文件", u"合并文件"},
+    {"none", nullptr, 0, u"File Comminute", u"File Merge", u"The File Comminuting is Finished!", u"The File Merging is Finished!"},
+    {"ENG", u"ENG", 0, u"Split File", u"Merge Files", u"The File Comminuting is Finished!", u"The File Merging is Finished!"},
+    {"CHS", u"CHS", 1, u"分割文件", u"合并文件", u"文件分割完成！", u"文件合并完成！"},
+    {"JAP", u"JAP", 3, u"ファイルの分割", u"ファイルの結合", u"ファイルの分割が完了しました。", u"ファイルの結合が完了しました。"},
 };
 
 class RoundTrip : public ::testing::TestWithParam<Language> {
@@ -72,7 +75,7 @@ TEST_P(RoundTrip, SplitThenMergeGivesTheSourceBackByteForByte)
         EXPECT_TRUE(PumpUntil([&] { return !m_boxes.Boxes().empty(); }));
     });
     EXPECT_EQ(nSplit, IDOK);
-    EXPECT_EQ(Texts(m_boxes), std::vector<CString>{u"The File Comminuting is Finished!"});
+    EXPECT_EQ(Texts(m_boxes), std::vector<CString>{GetParam().pszSplitFinished});
     EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONEXCLAMATION);
     EXPECT_EQ(m_boxes.Boxes()[0].strCaption, CString(u"Tarvex"));
     EXPECT_TRUE(bFullAtFinish);
@@ -98,7 +101,7 @@ TEST_P(RoundTrip, SplitThenMergeGivesTheSourceBackByteForByte)
         EXPECT_TRUE(PumpUntil([&] { return !m_boxes.Boxes().empty(); }));
     });
     EXPECT_EQ(nMerge, IDOK);
-    EXPECT_EQ(Texts(m_boxes), std::vector<CString>{u"The File Merging is Finished!"});
+    EXPECT_EQ(Texts(m_boxes), std::vector<CString>{GetParam().pszMergeFinished});
     EXPECT_TRUE(bFullAtFinish);
     EXPECT_TRUE(ReadFile(m_dir.file("out/film.avi")) == ReadFile(m_dir.file("film.avi")));
 

@@ -3,6 +3,7 @@
 #include "support/TempDir.h"
 
 #include "lang/LangTable.h"
+#include "lang/MessageTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,14 @@ const std::set<Pair>& Catalogue()
         return s;
     }();
     return pairs;
+}
+
+// The message-box texts, one key per string ID.
+std::set<Pair> MessageCatalogue()
+{
+    std::set<Pair> s;
+    for (int i = 0; i < MESSAGE_ID_COUNT; ++i) s.insert({"Message Box", std::to_string(g_messageIDs[i])});
+    return s;
 }
 
 std::vector<Entry> LoadShipped(const LANGENTRY& row)
@@ -73,11 +82,14 @@ TEST(LangFiles, TheSectionsThatMakeALanguageFileAreTheCatalogues)
 
 TEST(LangFiles, EveryFileHoldsExactlyTheCatalogue)
 {
+    std::set<Pair> catalogue = Catalogue();
+    catalogue.merge(MessageCatalogue());
     const std::set<Pair> english = Keys(LoadShipped(g_langTable[0]));
-    EXPECT_EQ(english, Catalogue());
+    EXPECT_EQ(english, catalogue);
     for (const LANGENTRY& row : g_langTable) {
         const std::vector<Entry> entries = LoadShipped(row);
-        EXPECT_EQ(entries.size(), 36u) << CString(row.szCode).ToUtf8();  // no key twice, none extra
+        // No key twice, none extra.
+        EXPECT_EQ(entries.size(), 36u + size_t(MESSAGE_ID_COUNT)) << CString(row.szCode).ToUtf8();
         EXPECT_EQ(Keys(entries), english) << CString(row.szCode).ToUtf8();
     }
 }

@@ -1,0 +1,53 @@
+#include "lang/MessageTexts.h"
+
+#include "lang/CIniReader.h"
+#include "lang/LangIDs.h"
+
+#include "framework/core/CFileException.h"
+#include "framework/core/StringTable.h"
+
+const UINT g_messageIDs[] = {
+    IDP_SOURCE_SMALLER_THAN_CHIP, IDP_TOO_MANY_CHIPS, IDP_COMMINUTE_FINISHED, IDP_SELECT_SOURCE, IDP_SELECT_FOLDER,
+    IDP_INVALID_CHIP_SIZE, IDP_MERGE_FINISHED, IDP_BAD_HEADER_CHIP, IDP_MERGE_CANCELED, IDP_CONFIRM_CANCEL_MERGE,
+    IDP_OPEN_CHIP_FAILED, IDP_CONFIRM_CANCEL_COMMINUTE, IDP_COMMINUTE_CANCELED, IDP_OPEN_SOURCE_FAILED,
+    IDP_PATH_TOO_LONG, IDP_WORKER_NOT_STARTED, IDP_COMMINUTE_IO_FAILED, IDP_MERGE_IO_FAILED, IDP_NOT_REGULAR_FILE,
+    IDP_CHIP_WRONG_SIZE, IDP_WORKER_STILL_ALIVE, IDP_PARTIAL_OUTPUT_KEPT, IDP_DROP_ONE_FILE, IDP_DROP_NOT_A_FILE,
+    IDP_CONFIRM_REPLACE, IDP_ALREADY_RUNNING, IDP_LANG_FILE_FAILED,
+    IDS_PROGRESS_BYTES, IDS_PROGRESS_SPEED, IDS_PROGRESS_LEFT, IDS_PROGRESS_CHIP,
+    CFileException::AFX_IDP_FILE_FIRST + CFileException::genericException,
+    CFileException::AFX_IDP_FILE_FIRST + CFileException::fileNotFound,
+    CFileException::AFX_IDP_FILE_FIRST + CFileException::badPath,
+    CFileException::AFX_IDP_FILE_FIRST + CFileException::tooManyOpenFiles,
+    CFileException::AFX_IDP_FILE_FIRST + CFileException::accessDenied,
+    CFileException::AFX_IDP_FILE_FIRST + CFileException::directoryFull,
+    CFileException::AFX_IDP_FILE_FIRST + CFileException::hardIO,
+    CFileException::AFX_IDP_FILE_FIRST + CFileException::sharingViolation,
+    CFileException::AFX_IDP_FILE_FIRST + CFileException::lockViolation,
+    CFileException::AFX_IDP_FILE_FIRST + CFileException::diskFull,
+    CFileException::AFX_IDP_FILE_FIRST + CFileException::endOfFile,
+    CFileException::AFX_IDP_FILE_FIRST + CFileException::notRegularFile,
+};
+const int MESSAGE_ID_COUNT = int(sizeof g_messageIDs / sizeof g_messageIDs[0]);
+
+BOOL UseMessageTexts(const CString& strPath)
+{
+    CIniReader reader;
+    reader.SetFilePath(strPath);
+    if (!reader.Load()) return FALSE;
+    std::vector<AFX_LOCAL_STRING> strings;
+    for (int i = 0; i < MESSAGE_ID_COUNT; ++i) {
+        CString strKey;
+        strKey.Format(u"%u", g_messageIDs[i]);
+        std::u16string strText = reader.GetValue(MESSAGE_SECTION, strKey).Str();
+        for (size_t at = strText.find(u"\\n"); at != std::u16string::npos; at = strText.find(u"\\n", at + 1))
+            strText.replace(at, 2, u"\n");
+        if (!strText.empty()) strings.push_back({g_messageIDs[i], std::move(strText)});
+    }
+    AfxSetLocalStrings(std::move(strings));
+    return TRUE;
+}
+
+void UseEnglishMessageTexts()
+{
+    AfxSetLocalStrings({});
+}
