@@ -6,6 +6,7 @@
 #include "chips/MergeWorker.h"
 #include "chips/WorkerInputs.h"
 #include "dialogs/MessageText.h"
+#include "framework/core/FileStatus.h"
 #include "framework/ui/AfxMessageBox.h"
 
 namespace {
@@ -192,7 +193,8 @@ void CMergeDlg::OnMerge()
     // What already has the output's name is replaced only when the user says so; the worker is told.
     const BOOL bTaken = IsReplaceableEntry(strTarget);
     if (bTaken && !AskReplace(strTarget)) return;
-    g_bMergeMayReplace = bTaken;
+    // A folder of that name is never replaced: the worker fails on it and says why.
+    g_bMergeMayReplace = bTaken || AfxGetFileKind(strTarget) == AFX_FILE_DIRECTORY;
 
     StartRun(set.nBlockTotal);
 }

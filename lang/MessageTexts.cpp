@@ -26,6 +26,10 @@ const UINT g_messageIDs[] = {
     CFileException::AFX_IDP_FILE_FIRST + CFileException::diskFull,
     CFileException::AFX_IDP_FILE_FIRST + CFileException::endOfFile,
     CFileException::AFX_IDP_FILE_FIRST + CFileException::notRegularFile,
+    CFileException::AFX_IDP_FILE_FIRST + CFileException::symbolicLink,
+    CFileException::AFX_IDP_FILE_FIRST + CFileException::alreadyExists,
+    CFileException::AFX_IDP_FILE_FIRST + CFileException::inUse,
+    CFileException::AFX_IDP_FILE_FIRST + CFileException::nameTooLong,
 };
 const int MESSAGE_ID_COUNT = int(sizeof g_messageIDs / sizeof g_messageIDs[0]);
 
@@ -38,9 +42,13 @@ BOOL UseMessageTexts(const CString& strPath)
     for (int i = 0; i < MESSAGE_ID_COUNT; ++i) {
         CString strKey;
         strKey.Format(u"%u", g_messageIDs[i]);
-        std::u16string strText = reader.GetValue(MESSAGE_SECTION, strKey).Str();
-        for (size_t at = strText.find(u"\\n"); at != std::u16string::npos; at = strText.find(u"\\n", at + 1))
-            strText.replace(at, 2, u"\n");
+        const std::u16string strValue = reader.GetValue(MESSAGE_SECTION, strKey).Str();
+        std::u16string strText;
+        for (size_t j = 0; j < strValue.size(); ++j) {
+            const bool bBreak = strValue[j] == u'\\' && j + 1 < strValue.size() && strValue[j + 1] == u'n';
+            strText += bBreak ? u'\n' : strValue[j];
+            j += bBreak ? 1 : 0;
+        }
         if (!strText.empty()) strings.push_back({g_messageIDs[i], std::move(strText)});
     }
     AfxSetLocalStrings(std::move(strings));

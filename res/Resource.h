@@ -75,7 +75,7 @@
 // The texts built into the program that the Parts show without a string ID.
 #define IDP_ALREADY_RUNNING 61250
 #define IDP_LANG_FILE_FAILED 61251
-// 61260 … 61275: the sentences of the file errors (CFileException::AFX_IDP_FILE_FIRST + cause),
+// 61260 … 61279: the sentences of the file errors (CFileException::AFX_IDP_FILE_FIRST + cause),
 // given only by a language file.
 // The pieces of the progress line under the bar.
 #define IDS_PROGRESS_BYTES 61280

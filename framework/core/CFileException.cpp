@@ -75,7 +75,7 @@ CString CFileException::GetErrorMessage() const
     default: pszTemplate = u"An unexpected error occurred while accessing %1."; break;
     }
     CString strTemplate;
-    if (!strTemplate.LoadString(AFX_IDP_FILE_FIRST + UINT(m_cause < 0 || m_cause > notRegularFile ? genericException : m_cause)))
+    if (!strTemplate.LoadString(AFX_IDP_FILE_FIRST + UINT(m_cause < 0 || m_cause > nameTooLong ? genericException : m_cause)))
         strTemplate = pszTemplate;
     CString strName = m_strFileName.IsEmpty() ? CString(u"an unnamed file") : m_strFileName;
     int nAt = strTemplate.Find(u"%1");
