@@ -134,7 +134,7 @@ void CComminuteDlg::OnOK()
 
     SetDlgItemInt(IDC_EDIT_CHIP_COUNT, plan.nChipTotal, TRUE);
     GetDlgItem(IDC_EDIT_CHIP_COUNT)->UpdateWindow();
-    StartRun(plan.nBlockTotal);
+    StartRun({plan.nSourceSize, plan.nBlockTotal, plan.nChipTotal, plan.nBlocksPerChip});
 }
 
 LRESULT CComminuteDlg::OnComminuteProgress(WPARAM wParam, LPARAM lParam)

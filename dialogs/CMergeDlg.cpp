@@ -196,7 +196,7 @@ void CMergeDlg::OnMerge()
     // A folder of that name is never replaced: the worker fails on it and says why.
     g_bMergeMayReplace = bTaken || AfxGetFileKind(strTarget) == AFX_FILE_DIRECTORY;
 
-    StartRun(set.nBlockTotal);
+    StartRun({set.nTotalSize, set.nBlockTotal, nTotal, UINT((set.nChipSize + BLOCK_SIZE - 1) / BLOCK_SIZE)});
 }
 
 LRESULT CMergeDlg::OnMergeProgress(WPARAM wParam, LPARAM lParam)

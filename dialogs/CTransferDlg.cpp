@@ -112,12 +112,15 @@ BOOL CTransferDlg::RefuseWhileWorkerAlive()
     return TRUE;
 }
 
-void CTransferDlg::StartRun(UINT nBlockTotal)
+void CTransferDlg::StartRun(const RUNSIZE& size)
 {
     m_pBar->ShowPercent(TRUE);
-    m_pBar->SetBarRange(0, int(nBlockTotal));
+    m_pBar->SetBarRange(0, int(size.nBlockTotal));
     m_pBar->SetBarPos(0);
     for (CWnd* pInput : m_inputs) pInput->EnableWindow(FALSE);
+    m_strCaption = GetWindowText();
+    m_line.Start(size.nBytes, size.nBlockTotal, size.nChips, size.nBlocksPerChip, CProgressLine::Clock::now());
+    OnRunProgress(0, 0);
 
     if (!StartWorker(m_kind.worker, m_hWnd)) {
         AfxMessageBox(IDP_WORKER_NOT_STARTED, MB_ICONERROR);
@@ -127,12 +130,30 @@ void CTransferDlg::StartRun(UINT nBlockTotal)
 
 LRESULT CTransferDlg::OnRunProgress(WPARAM wParam, LPARAM)
 {
-    return m_pBar->SetBarPos(int(wParam));
+    const LRESULT nResult = m_pBar->SetBarPos(int(wParam));
+    CString strLine;
+    if (!m_strCaption.IsEmpty() && m_line.Update(UINT(wParam), CProgressLine::Clock::now(), strLine)) {
+        SetDlgItemText(IDC_STATIC_PROGRESS_LINE, strLine);
+        // The percentage leads, so that it shows in a narrow taskbar entry.
+        CString strCaption;
+        strCaption.Format(u"%u%% %s", m_line.GetPercent(), m_strCaption);
+        SetWindowText(strCaption);
+    }
+    return nResult;
+}
+
+void CTransferDlg::EndProgressLine()
+{
+    if (m_strCaption.IsEmpty()) return;
+    SetDlgItemText(IDC_STATIC_PROGRESS_LINE, CString());
+    SetWindowText(m_strCaption);
+    m_strCaption.Empty();
 }
 
 LRESULT CTransferDlg::OnRunDone(WPARAM wParam, LPARAM)
 {
     CString strText;
+    if (wParam <= TR_IO_FAILED) EndProgressLine();
     switch (wParam) {
     case TR_FINISHED:
         AfxMessageBox(m_kind.nIDFinished);
@@ -162,6 +183,7 @@ LRESULT CTransferDlg::OnRunDone(WPARAM wParam, LPARAM)
 
 void CTransferDlg::RestoreForAnotherAttempt()
 {
+    EndProgressLine();
     for (CWnd* pInput : m_inputs) pInput->EnableWindow(TRUE);
     m_pBar->SetBarPos(0);
     m_pBar->ShowPercent(FALSE);

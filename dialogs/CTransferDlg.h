@@ -5,6 +5,7 @@
 
 #include "chips/WorkerRun.h"
 #include "controls/CPercentProgressCtrl.h"
+#include "dialogs/CProgressLine.h"
 #include "framework/core/CFileException.h"
 #include "framework/ui/CDialog.h"
 #include "lang/CIniReader.h"
@@ -73,14 +74,23 @@ protected:
     // Before any input of a run is written: FALSE, having said so, when the worker of an earlier
     // run still lives (it may still read the inputs and store into the state word).
     BOOL RefuseWhileWorkerAlive();
+    // What a run moves: nBytes in nBlockTotal blocks, nChips chips of nBlocksPerChip blocks.
+    struct RUNSIZE {
+        ULONGLONG nBytes;
+        UINT nBlockTotal;
+        UINT nChips;
+        UINT nBlocksPerChip;
+    };
     // Shows the bar with its range in blocks, disables the inputs and starts the worker. A worker
     // that cannot start is reported and the dialog is ready again.
-    void StartRun(UINT nBlockTotal);
+    void StartRun(const RUNSIZE& size);
     // The worker's done message, by its result code.
     LRESULT OnRunDone(WPARAM wParam, LPARAM lParam);
     LRESULT OnRunProgress(WPARAM wParam, LPARAM lParam);
     // Back to the ready state after a run that did not finish: inputs enabled, the bar idle.
     void RestoreForAnotherAttempt();
+    // The progress line and the caption's percentage go: the run has ended.
+    void EndProgressLine();
 
     // While a run goes on, Close, Esc and the close box only ask the cancel question; while a
     // worker still lives after a cancel, the dialog stays and says why.
@@ -97,4 +107,6 @@ private:
     CIniReader* m_pTexts;
     CPercentProgressCtrl* m_pBar = nullptr;
     std::vector<CWnd*> m_inputs;
+    CProgressLine m_line;
+    CString m_strCaption;  // the caption without the percentage, while a run shows one
 };

@@ -27,6 +27,7 @@ const AFX_DLGITEM g_items[] = {
     {WC_EDIT, IDC_EDIT_FOLDER, u"", 151, 104, 98, 12, EDIT | ES_READONLY},
     {WC_BUTTON, IDC_BROWSE_FOLDER, u"...", 251, 105, 10, 10, BS_PUSHBUTTON | WS_TABSTOP},
     {PROGRESS_CLASS, IDC_PROGRESS_COMMINUTE, u"", 7, 145, 262, 8, PBS_SMOOTH},
+    {WC_STATIC, IDC_STATIC_PROGRESS_LINE, u"", 7, 154, 262, 8, SS_LEFT},
 };
 
 // The two "..." buttons say what they choose; the size field says its unit.

@@ -28,6 +28,7 @@
 #define IDC_EDIT_HEADER_CHIP 1011
 #define IDC_EDIT_CHIP_TOTAL 1012
 #define IDC_PROGRESS_MERGE 1013
+#define IDC_STATIC_PROGRESS_LINE 1014  // both: bytes, speed, time left and chip under the bar
 #define IDC_GROUP_SOURCE 1016
 #define IDC_GROUP_DESTINATION 1017
 #define IDC_STATIC_SOURCE_PROMPT 1018

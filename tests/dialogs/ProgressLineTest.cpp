@@ -1,0 +1,111 @@
+// The line under the progress bar: its figures from block counts and times, how often it changes,
+// and the dialogs showing it, with the percentage in the caption, while a real worker runs.
+
+#include "DialogDriver.h"
+
+#include "dialogs/CComminuteDlg.h"
+#include "dialogs/CProgressLine.h"
+#include "framework/testing/CPickerAnswers.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using std::chrono::milliseconds;
+constexpr ULONGLONG kMiB = 1048576;
+
+TEST(ProgressLineFigures, BytesAndDurations)
+{
+    const std::pair<ULONGLONG, const char16_t*> bytes[] = {
+        {0, u"0 B"},           {1023, u"1023 B"},         {1024, u"1.00 KiB"},
+        {1536, u"1.50 KiB"},   {10 * kMiB, u"10.0 MiB"},  {kMiB - 1, u"1023.9 KiB"},
+        {5 * 1024 * kMiB, u"5.00 GiB"}, {1536 * 1024 * kMiB, u"1.50 TiB"},
+    };
+    for (const auto& [n, psz] : bytes) EXPECT_EQ(CProgressLine::FormatBytes(n), CString(psz)) << n;
+    const std::pair<ULONGLONG, const char16_t*> durations[] = {
+        {0, u"0:00"}, {59, u"0:59"}, {61, u"1:01"}, {3599, u"59:59"}, {3600, u"1:00:00"}, {3725, u"1:02:05"},
+    };
+    for (const auto& [n, psz] : durations) EXPECT_EQ(CProgressLine::FormatDuration(n), CString(psz)) << n;
+}
+
+struct LineStep {
+    int nMs;             // since the start
+    UINT nBlocks;
+    const char16_t* pszLine;  // null: no new line then
+    UINT nPercent;
+};
+
+// 40 MiB in 640 blocks, 11 chips of 60 blocks (the last one shorter).
+TEST(ProgressLineFigures, ChangesAtMostFourTimesASecondAndAlwaysAtTheEnd)
+{
+    const LineStep steps[] = {
+        {0, 0, u"0 B of 40.0 MiB  \u00B7  chip 1 of 11", 0},
+        {100, 10, nullptr, 0},  // too soon after the last line
+        {300, 60, u"3.75 MiB of 40.0 MiB  \u00B7  chip 2 of 11", 9},  // speed needs a second of the run
+        {2000, 320, u"20.0 MiB of 40.0 MiB  \u00B7  10.0 MiB/s  \u00B7  0:02 left  \u00B7  chip 6 of 11", 50},
+        {2100, 330, nullptr, 50},
+        {2200, 640, u"40.0 MiB of 40.0 MiB  \u00B7  18.1 MiB/s  \u00B7  0:00 left  \u00B7  chip 11 of 11", 100},
+    };
+    CProgressLine line;
+    const auto t0 = CProgressLine::Clock::now();
+    line.Start(40 * kMiB, 640, 11, 60, t0);
+    for (const LineStep& s : steps) {
+        SCOPED_TRACE(s.nMs);
+        CString strLine(u"unchanged");
+        EXPECT_EQ(line.Update(s.nBlocks, t0 + milliseconds(s.nMs), strLine), s.pszLine ? TRUE : FALSE);
+        EXPECT_EQ(strLine, CString(s.pszLine ? s.pszLine : u"unchanged"));
+        EXPECT_EQ(line.GetPercent(), s.nPercent);
+    }
+}
+
+TEST(ProgressLineFigures, SpeaksTheInterfaceLanguage)
+{
+    UseLanguage(u"JAP", 3);
+    CProgressLine line;
+    const auto t0 = CProgressLine::Clock::now();
+    line.Start(40 * kMiB, 640, 11, 60, t0);
+    CString strLine;
+    ASSERT_TRUE(line.Update(320, t0 + milliseconds(2000), strLine));
+    EXPECT_EQ(strLine, CString(u"20.0 MiB / 40.0 MiB  \u00B7  10.0 MiB/秒  \u00B7  残り 0:02  \u00B7  チップ 6 / 11"));
+    UseNoLanguage();
+}
+
+// A real split long enough to be seen running: the line and the caption's percentage while it
+// runs, both gone once it has ended.
+TEST(ProgressLineInDialog, ShowsWhileTheRunGoesAndGoesWithIt)
+{
+    UseNoLanguage();
+    TempDir dir;
+    CMessageBoxResponder boxes;
+    CPickerAnswers pickers;
+    ASSERT_EQ(Shell("mkdir " + dir.file("out")), 0);
+    WritePatternFile(dir.file("big.bin"), 48 * kMiB);
+    CString strLineSeen, strCaptionSeen, strLineAtEnd, strCaptionAtEnd;
+    CComminuteDlg dlg;
+    boxes.OnBox([&](const CRecordedBox&) {
+        strLineAtEnd = TextOf(dlg, IDC_STATIC_PROGRESS_LINE);
+        strCaptionAtEnd = dlg.GetWindowText();
+        return 0;
+    });
+    RunModal(dlg, [&] {
+        EXPECT_EQ(TextOf(dlg, IDC_STATIC_PROGRESS_LINE), CString());
+        pickers.QueuePath(dir.cfile("big.bin"));
+        Click(dlg, IDC_BROWSE_SOURCE);
+        pickers.QueuePath(dir.cfile("out"));
+        Click(dlg, IDC_BROWSE_FOLDER);
+        Type(dlg, IDC_EDIT_CHIP_SIZE, QStringLiteral("4"));
+        Click(dlg, IDOK);
+        strLineSeen = TextOf(dlg, IDC_STATIC_PROGRESS_LINE);
+        strCaptionSeen = dlg.GetWindowText();
+        EXPECT_TRUE(PumpUntil([&] { return !boxes.Boxes().empty(); }));
+    });
+    // Shown at once when the run starts, before a block is copied.
+    EXPECT_EQ(strLineSeen, CString(u"0 B of 48.0 MiB  \u00B7  chip 1 of 12"));
+    EXPECT_EQ(strCaptionSeen, CString(u"0% File Comminute"));
+    EXPECT_EQ(strLineAtEnd, CString());
+    EXPECT_EQ(strCaptionAtEnd, CString(u"File Comminute"));
+    EXPECT_EQ(Texts(boxes), std::vector<CString>{u"The File Comminuting is Finished!"});
+}
+
+}  // namespace
