@@ -64,7 +64,7 @@ std::string LockFileName(LPCWSTR lpName)
             strName += kHex[c & 15];
         }
     }
-    return strName + ".lock";
+    return strName;
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL, LPCWSTR lpName)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return nullptr;
     }
-    std::string strPath = strFolder + "/" + LockFileName(lpName);
+    std::string strPath = strFolder + "/" + LockFileName(lpName) + ".lock";
     int fd = ::open(strPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -104,6 +104,13 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL, LPCWSTR lpName)
     }
     SetLastError(dwError);
     return pObject;
+}
+
+std::string AfxNamedObjectPath(LPCWSTR lpName, const char* pszSuffix)
+{
+    if (!lpName || !*lpName) return std::string();
+    const std::string strFolder = LockFolder();
+    return strFolder.empty() ? std::string() : strFolder + "/" + LockFileName(lpName) + pszSuffix;
 }
 
 BOOL CloseHandle(HANDLE hObject)

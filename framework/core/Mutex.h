@@ -6,6 +6,8 @@
 
 #include "framework/core/LastError.h"
 
+#include <string>
+
 using HANDLE = void*;
 struct SECURITY_ATTRIBUTES;
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
@@ -16,6 +18,11 @@ using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 // file cannot be used. A name is required; bInitialOwner and the attributes change nothing, as
 // ownership between threads is not modelled.
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCWSTR lpName);
+
+// The path of another object named lpName beside the mutexes' lock files (the lock file's own is
+// the name with ".lock"): the same folder and file name, ending in pszSuffix. Empty when there is
+// no usable folder.
+std::string AfxNamedObjectPath(LPCWSTR lpName, const char* pszSuffix);
 
 // Closes a handle from CreateMutexW; the mutex ends with the last handle that held it.
 BOOL CloseHandle(HANDLE hObject);

@@ -10,6 +10,7 @@
 #include "framework/ui/QtString.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -151,6 +152,8 @@ int AfxWinMain(CWinApp& app, int argc, char** argv)
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     AfxInitApplication(&app);
+    if (const QStringList args = QCoreApplication::arguments(); args.size() > 1 && !args[1].isEmpty())
+        app.m_strCmdLineFile = AfxFromQString(QFileInfo(args[1]).absoluteFilePath());
     int nCode = 0;
     try {
         if (!app.InitInstance()) return app.ExitInstance();

@@ -18,6 +18,9 @@ public:
     // The desktop entry the program's windows belong to ("org.example.App"), or null.
     LPCTSTR m_pszAppID = nullptr;
     CWnd* m_pMainWnd = nullptr;
+    // The file the program was started with ("tarvex FILE"), as a full path; empty when none.
+    // AfxWinMain sets it before InitInstance from the first argument the windowing system leaves.
+    CString m_strCmdLineFile;
 
     virtual BOOL InitInstance();
     // Runs the message loop until the main window has gone; returns the exit code.
