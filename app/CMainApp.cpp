@@ -13,10 +13,16 @@
 #include "framework/ui/CMenu.h"
 #include "framework/ui/Cursor.h"
 #include "framework/ui/Icon.h"
+#include "framework/ui/InstanceChannel.h"
 #include "framework/ui/InstanceHandle.h"
 #include "framework/ui/UILanguage.h"
 
 CMainApp theApp;
+
+namespace {
+// The named mutex of one copy per user, and the channel beside it.
+constexpr WCHAR INSTANCE_NAME[] = u"Tarvex for File";
+}
 
 BEGIN_MESSAGE_MAP(CMainApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
@@ -33,12 +39,14 @@ CMainApp::~CMainApp() = default;
 BOOL CMainApp::InitInstance()
 {
     // The handle stays open: the mutex lasts as long as this process.
-    ::CreateMutexW(nullptr, TRUE, u"Tarvex for File");
+    ::CreateMutexW(nullptr, TRUE, INSTANCE_NAME);
     const BOOL bAlreadyRunning = ::GetLastError() == ERROR_ALREADY_EXISTS;
     SetRegistryKey(u"Tarvex");
     CString strCode, strPath;
     StartLanguage(strCode, strPath);
     if (bAlreadyRunning) {
+        // A file to open goes to the running copy, which comes to the front with it.
+        if (!m_strCmdLineFile.IsEmpty() && AfxSendToInstance(INSTANCE_NAME, m_strCmdLineFile)) return FALSE;
         // Said in the language this copy would have started in.
         UseMessageTexts(strPath);
         AfxMessageBox(IDP_ALREADY_RUNNING, MB_OK);
@@ -70,6 +78,9 @@ BOOL CMainApp::InitInstance()
 
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
+    // Files that later copies are started with come here; without the channel they get the box.
+    AfxListenForInstances(INSTANCE_NAME, [pFrame](const CString& strFile) { pFrame->OpenFileSoon(strFile, TRUE); });
+    if (!m_strCmdLineFile.IsEmpty()) pFrame->OpenFileSoon(m_strCmdLineFile, FALSE);
     return TRUE;
 }
 

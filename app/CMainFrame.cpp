@@ -8,6 +8,7 @@
 
 #include "framework/core/FileStatus.h"
 #include "framework/ui/AfxMessageBox.h"
+#include "framework/ui/InstanceChannel.h"
 #include "framework/ui/WndClass.h"
 
 #include <utility>
@@ -22,6 +23,9 @@ const UINT g_indicators[] = {
     ID_INDICATOR_SCRL,
 };
 
+// Posted to the frame for each file of m_pendingFiles.
+constexpr UINT WM_OPEN_FILE = WM_USER + 300;
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
@@ -30,6 +34,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_FILE_COMMINUTE, OnFileComminute)
     ON_COMMAND(ID_FILE_MERGE, OnFileMerge)
     ON_WM_DROPFILES()
+    ON_MESSAGE(WM_OPEN_FILE, OnOpenFile)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame(std::function<CIniReader*()> languageTexts) : m_languageTexts(std::move(languageTexts))
@@ -96,6 +101,28 @@ void CMainFrame::OnDropFiles(HDROP hDropInfo)
         AfxMessageBox(IDP_DROP_ONE_FILE);
         return;
     }
+    OpenFile(strPath);
+}
+
+void CMainFrame::OpenFileSoon(const CString& strPath, BOOL bActivate)
+{
+    m_pendingFiles.push_back({strPath, bActivate});
+    PostMessage(WM_OPEN_FILE);
+}
+
+LRESULT CMainFrame::OnOpenFile(WPARAM, LPARAM)
+{
+    if (m_pendingFiles.empty()) return 0;
+    const PENDINGFILE file = m_pendingFiles.front();
+    m_pendingFiles.pop_front();
+    if (file.bActivate) AfxActivateProgram();
+    // While a dialog runs the frame is disabled: the user finishes there first.
+    if (IsWindowEnabled()) OpenFile(file.strPath);
+    return 0;
+}
+
+void CMainFrame::OpenFile(const CString& strPath)
+{
     if (AfxGetFileKind(strPath) != AFX_FILE_REGULAR) {
         AfxMessageBox(IDP_DROP_NOT_A_FILE);
         return;

@@ -7,6 +7,7 @@
 #include "framework/ui/CStatusBar.h"
 #include "framework/ui/DropFiles.h"
 
+#include <deque>
 #include <functional>
 
 class CIniReader;
@@ -22,6 +23,13 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
+    // Opens strPath as a dropped file, once the message loop gets to it (the program was started
+    // with it, or a later copy handed it over). With bActivate the program comes to the front
+    // first; a file that comes while a dialog is open only brings that dialog to the front.
+    void OpenFileSoon(const CString& strPath, BOOL bActivate);
+    // Opens strPath as a dropped file is opened.
+    void OpenFile(const CString& strPath);
+
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnSetFocus(CWnd* pOldWnd);
@@ -30,10 +38,19 @@ protected:
     // A file dropped on the window: a header chip opens File Merge with it, any other file opens
     // File Comminute with it, as if picked there.
     void OnDropFiles(HDROP hDropInfo);
+    // The files handed over by OpenFileSoon, in order.
+    LRESULT OnOpenFile(WPARAM wParam, LPARAM lParam);
 
     CStatusBar m_wndStatusBar;
     CTitleView m_wndView;
     std::function<CIniReader*()> m_languageTexts;
+
+private:
+    struct PENDINGFILE {
+        CString strPath;
+        BOOL bActivate;
+    };
+    std::deque<PENDINGFILE> m_pendingFiles;
 
     DECLARE_MESSAGE_MAP()
 };
