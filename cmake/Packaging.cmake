@@ -1,7 +1,7 @@
 # What `cmake --install` lays out, and the Debian package CPack makes of it:
 #   lib/tarvex/tarvex and lib/tarvex/Lang/   the program finds its language files beside itself
 #   bin/tarvex                               a link to it
-#   share/applications, share/metainfo, share/icons/hicolor, share/man/man1, share/doc/tarvex
+#   share/applications, share/metainfo, share/mime/packages, share/icons/hicolor, share/man/man1, share/doc/tarvex
 set(_pkg ${CMAKE_SOURCE_DIR}/packaging)
 set(_out ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${_out})
@@ -14,6 +14,7 @@ install(FILES ${_out}/tarvex DESTINATION bin)
 
 install(FILES ${_pkg}/org.tarvex.Tarvex.desktop DESTINATION share/applications)
 install(FILES ${_pkg}/org.tarvex.Tarvex.metainfo.xml DESTINATION share/metainfo)
+install(FILES ${_pkg}/org.tarvex.Tarvex.xml DESTINATION share/mime/packages)
 install(DIRECTORY ${_pkg}/icons/hicolor DESTINATION share/icons)
 
 # Manual pages go in as written; the package compresses them (cmake/DebianStaging.cmake).

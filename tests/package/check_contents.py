@@ -68,6 +68,16 @@ def main(root, source, version):
     check(program == os.path.join(usr, "lib", "tarvex", "tarvex"),
           "Exec %r leads to %r, not lib/tarvex/tarvex" % (command, program))
     check(program and os.access(program, os.X_OK), "the program is not executable")
+    # A header chip opens with the program: the entry takes a file and names the type the package
+    # registers for *.DQK, in that case only.
+    check(entry.get("Exec", "").split()[1:] == ["%f"], "Exec %r does not take a file" % entry.get("Exec"))
+    mime = os.path.join(usr, "share", "mime", "packages", APP_ID + ".xml")
+    if check(os.path.isfile(mime), "no shared-mime-info entry " + mime):
+        ns = {"m": "http://www.freedesktop.org/standards/shared-mime-info"}
+        types = ET.parse(mime).getroot().findall("m:mime-type", ns)
+        globs = [(t.get("type"), g.get("pattern"), g.get("case-sensitive")) for t in types for g in t.findall("m:glob", ns)]
+        check(globs == [("application/x-tarvex-header-chip", "*.DQK", "true")], "mime globs %r" % globs)
+        check(entry.get("MimeType") == "application/x-tarvex-header-chip;", "MimeType %r" % entry.get("MimeType"))
     for code in LOCALES.values():
         shipped = os.path.join(usr, "lib", "tarvex", "Lang", code + ".lang")
         with open(os.path.join(source, "res", "Lang", code + ".lang"), "rb") as a:
