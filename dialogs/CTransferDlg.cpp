@@ -7,7 +7,13 @@
 #include "dialogs/MessageText.h"
 #include "framework/ui/AfxMessageBox.h"
 #include "framework/ui/CFileDialog.h"
+#include "framework/ui/DesktopNotify.h"
 #include "res/Resource.h"
+
+namespace {
+// A run shorter than this is watched to its end; a longer one may have lost the user's attention.
+constexpr std::chrono::seconds NOTIFY_AFTER{10};
+}
 
 BEGIN_MESSAGE_MAP(CTransferDlg, CDialog)
     ON_WM_CLOSE()
@@ -119,7 +125,8 @@ void CTransferDlg::StartRun(const RUNSIZE& size)
     m_pBar->SetBarPos(0);
     for (CWnd* pInput : m_inputs) pInput->EnableWindow(FALSE);
     m_strCaption = GetWindowText();
-    m_line.Start(size.nBytes, size.nBlockTotal, size.nChips, size.nBlocksPerChip, CProgressLine::Clock::now());
+    m_tRunStart = CProgressLine::Clock::now();
+    m_line.Start(size.nBytes, size.nBlockTotal, size.nChips, size.nBlocksPerChip, m_tRunStart);
     OnRunProgress(0, 0);
 
     if (!StartWorker(m_kind.worker, m_hWnd)) {
@@ -138,25 +145,30 @@ LRESULT CTransferDlg::OnRunProgress(WPARAM wParam, LPARAM)
         CString strCaption;
         strCaption.Format(u"%u%% %s", m_line.GetPercent(), m_strCaption);
         SetWindowText(strCaption);
+        AfxSetLauncherProgress(TRUE, m_line.GetPercent() / 100.0);
     }
     return nResult;
 }
 
-void CTransferDlg::EndProgressLine()
+void CTransferDlg::EndProgressLine(const CString& strText)
 {
     if (m_strCaption.IsEmpty()) return;
     SetDlgItemText(IDC_STATIC_PROGRESS_LINE, CString());
     SetWindowText(m_strCaption);
+    AfxSetLauncherProgress(FALSE, 0);
+    if (!strText.IsEmpty() && CProgressLine::Clock::now() - m_tRunStart >= NOTIFY_AFTER && !AfxIsWindowActive(this))
+        AfxNotify(m_strCaption, strText);
     m_strCaption.Empty();
 }
 
 LRESULT CTransferDlg::OnRunDone(WPARAM wParam, LPARAM)
 {
     CString strText;
-    if (wParam <= TR_IO_FAILED) EndProgressLine();
     switch (wParam) {
     case TR_FINISHED:
-        AfxMessageBox(m_kind.nIDFinished);
+        strText.LoadString(m_kind.nIDFinished);
+        EndProgressLine(strText);
+        AfxMessageBox(strText);
         // The base's OK, not the dialog's own: no new run starts.
         CDialog::OnOK();
         return 0;
@@ -176,6 +188,7 @@ LRESULT CTransferDlg::OnRunDone(WPARAM wParam, LPARAM)
         const CString strMore = m_kind.pfnAfterFailure(m_kind.worker);
         if (!strMore.IsEmpty()) strText += u"\n" + strMore;
     }
+    EndProgressLine(strText);
     AfxMessageBox(strText, MB_ICONERROR);
     RestoreForAnotherAttempt();
     return 0;

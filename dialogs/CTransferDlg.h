@@ -89,8 +89,10 @@ protected:
     LRESULT OnRunProgress(WPARAM wParam, LPARAM lParam);
     // Back to the ready state after a run that did not finish: inputs enabled, the bar idle.
     void RestoreForAnotherAttempt();
-    // The progress line and the caption's percentage go: the run has ended.
-    void EndProgressLine();
+    // The progress line, the caption's percentage and the launcher's progress go: the run has
+    // ended. A run that took long and ends while the dialog is not the active window is also
+    // told in a desktop notification of strText.
+    void EndProgressLine(const CString& strText = CString());
 
     // While a run goes on, Close, Esc and the close box only ask the cancel question; while a
     // worker still lives after a cancel, the dialog stays and says why.
@@ -109,4 +111,5 @@ private:
     std::vector<CWnd*> m_inputs;
     CProgressLine m_line;
     CString m_strCaption;  // the caption without the percentage, while a run shows one
+    CProgressLine::Clock::time_point m_tRunStart;
 };
