@@ -181,4 +181,5 @@ void CMainApp::OnAppAbout()
 {
     CAboutDlg aboutDlg(GetLanguageTexts());
     aboutDlg.DoModal();
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd)) pFrame->OpenPendingFiles();
 }

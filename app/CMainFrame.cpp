@@ -78,12 +78,14 @@ void CMainFrame::OnFileComminute()
 {
     CComminuteDlg dlg(m_languageTexts());
     dlg.DoModal();
+    OpenPendingFiles();
 }
 
 void CMainFrame::OnFileMerge()
 {
     CMergeDlg dlg(m_languageTexts());
     dlg.DoModal();
+    OpenPendingFiles();
 }
 
 void CMainFrame::OnDropFiles(HDROP hDropInfo)
@@ -102,6 +104,7 @@ void CMainFrame::OnDropFiles(HDROP hDropInfo)
         return;
     }
     OpenFile(strPath);
+    OpenPendingFiles();
 }
 
 void CMainFrame::OpenFileSoon(const CString& strPath, BOOL bActivate)
@@ -116,9 +119,19 @@ LRESULT CMainFrame::OnOpenFile(WPARAM, LPARAM)
     const PENDINGFILE file = m_pendingFiles.front();
     m_pendingFiles.pop_front();
     if (file.bActivate) AfxActivateProgram();
-    // While a dialog runs the frame is disabled: the user finishes there first.
-    if (IsWindowEnabled()) OpenFile(file.strPath);
+    // While a dialog runs the frame is disabled: the file waits until that dialog has closed.
+    if (!IsWindowEnabled()) {
+        m_pendingFiles.push_front({file.strPath, FALSE});
+        return 0;
+    }
+    OpenFile(file.strPath);
+    OpenPendingFiles();
     return 0;
+}
+
+void CMainFrame::OpenPendingFiles()
+{
+    if (!m_pendingFiles.empty()) PostMessage(WM_OPEN_FILE);
 }
 
 void CMainFrame::OpenFile(const CString& strPath)

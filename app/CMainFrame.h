@@ -25,10 +25,13 @@ public:
 
     // Opens strPath as a dropped file, once the message loop gets to it (the program was started
     // with it, or a later copy handed it over). With bActivate the program comes to the front
-    // first; a file that comes while a dialog is open only brings that dialog to the front.
+    // first; a file that comes while a dialog is open brings that dialog to the front and opens
+    // once it has closed.
     void OpenFileSoon(const CString& strPath, BOOL bActivate);
     // Opens strPath as a dropped file is opened.
     void OpenFile(const CString& strPath);
+    // Goes on with the files handed over while a dialog was open, once it has closed.
+    void OpenPendingFiles();
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
