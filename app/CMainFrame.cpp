@@ -6,11 +6,13 @@
 
 #include "res/Resource.h"
 
+#include "framework/core/CFileException.h"
 #include "framework/core/FileStatus.h"
 #include "framework/ui/AfxMessageBox.h"
 #include "framework/ui/InstanceChannel.h"
 #include "framework/ui/WndClass.h"
 
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -136,6 +138,11 @@ void CMainFrame::OpenPendingFiles()
 
 void CMainFrame::OpenFile(const CString& strPath)
 {
+    // A name given on the command line may name nothing at all.
+    if (AfxGetFileKind(strPath) == AFX_FILE_MISSING) {
+        AfxMessageBox(CFileException(CFileException::fileNotFound, ENOENT, strPath).GetErrorMessage(), MB_ICONSTOP);
+        return;
+    }
     if (AfxGetFileKind(strPath) != AFX_FILE_REGULAR) {
         AfxMessageBox(IDP_DROP_NOT_A_FILE);
         return;

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <future>
+#include <utility>
 
 namespace {
 
@@ -34,11 +35,12 @@ protected:
                 auto* pDialog = qobject_cast<QDialog*>(w);
                 CWndPeer* pPeer = pDialog && pDialog->isVisible() ? CWndPeer::FromWidget(pDialog) : nullptr;
                 auto* pDlg = pPeer ? dynamic_cast<CDialog*>(pPeer->Wnd()) : nullptr;
-                if (!pDlg || !pDlg->ContinueModal()) continue;
+                if (!pDlg || !pDlg->ContinueModal() || pDlg == m_pHeld) continue;
                 const int nField = pDlg->GetDlgItem(IDC_EDIT_HEADER_CHIP) ? IDC_EDIT_HEADER_CHIP : IDC_EDIT_SOURCE;
                 const CString strTotal = pDlg->GetDlgItem(IDC_EDIT_CHIP_TOTAL) ? TextOf(*pDlg, IDC_EDIT_CHIP_TOTAL) : CString();
                 m_opened.push_back({pDlg->GetWindowText(), TextOf(*pDlg, nField), strTotal});
-                pDlg->EndDialog(IDCANCEL);
+                if (m_bKeepOpen) m_pHeld = pDlg;
+                else pDlg->EndDialog(IDCANCEL);
             }
         });
         m_finder.start();
@@ -53,6 +55,8 @@ protected:
     TempDir m_files;
     QTimer m_finder;
     std::vector<OpenedDialog> m_opened;
+    bool m_bKeepOpen = false;  // the next dialog stays open (as m_pHeld) until the test closes it
+    CDialog* m_pHeld = nullptr;
 };
 
 TEST_F(OpenWith, AStartWithAFileOpensItsDialogWithIt)
@@ -76,6 +80,16 @@ TEST_F(OpenWith, AStartWithAFileOpensItsDialogWithIt)
     }
 }
 
+TEST_F(OpenWith, AStartWithANameOfNothingSaysSo)
+{
+    theApp.m_strCmdLineFile = m_files.cfile("gone.DQK");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return !m_boxes.Boxes().empty(); }));
+    EXPECT_EQ(m_boxes.Boxes()[0].strText, m_files.cfile("gone.DQK") + u" was not found.");
+    EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONSTOP);
+    EXPECT_TRUE(m_opened.empty());
+}
+
 TEST_F(OpenWith, ALaterCopysFileReachesTheRunningOne)
 {
     ASSERT_TRUE(Start());
@@ -88,6 +102,41 @@ TEST_F(OpenWith, ALaterCopysFileReachesTheRunningOne)
     EXPECT_EQ(m_opened[0].strCaption, CString(u"File Merge"));
     EXPECT_EQ(m_opened[0].strField, m_files.cfile("film.bin.DQK"));
     EXPECT_EQ(m_opened[0].strTotal, CString(u"3"));
+}
+
+TEST_F(OpenWith, AFileHandedOverWhileADialogIsOpenOpensOnceItHasClosed)
+{
+    // Everything below happens inside the held dialog's modal loop, driven by a timer.
+    m_bKeepOpen = true;
+    std::future<BOOL> sent;
+    BOOL bSent = FALSE;
+    size_t nOpenedBeforeClose = 0;
+    QTimer driver;
+    driver.setInterval(0);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (!m_pHeld) return;
+        if (!sent.valid()) {
+            sent = std::async(std::launch::async, [&] { return AfxSendToInstance(u"Tarvex for File", m_files.cfile("film.bin.DQK")); });
+            return;
+        }
+        if (sent.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        // The answer came while the dialog was open; give the frame time to act on the file.
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        bSent = sent.get();
+        nOpenedBeforeClose = m_opened.size();
+        m_bKeepOpen = false;
+        std::exchange(m_pHeld, nullptr)->EndDialog(IDCANCEL);
+    });
+    driver.start();
+    theApp.m_strCmdLineFile = m_files.cfile("film.bin");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return m_opened.size() == 2; }));
+    driver.stop();
+    EXPECT_TRUE(bSent);
+    EXPECT_EQ(nOpenedBeforeClose, 1u);
+    EXPECT_EQ(m_opened[0].strCaption, CString(u"File Comminute"));
+    EXPECT_EQ(m_opened[1].strCaption, CString(u"File Merge"));
+    EXPECT_EQ(m_opened[1].strField, m_files.cfile("film.bin.DQK"));
 }
 
 TEST_F(OpenWith, NoRunningCopyTakesNothing)

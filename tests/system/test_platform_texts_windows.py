@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The platform's own texts follow the interface language, switched at run time: in Japanese the
 header-chip picker's labels and buttons are Japanese, in Simplified Chinese a box's button is,
-while the program's own messages stay English; back in English all is English again. A box with a
+and so is the program's own message, from the language file; back in English all is English
+again. A box with a
 long path wraps it, stays on the screen and is centred on the dialog it belongs to.
 
 Runs the built program under Xvfb with openbox and drives it through the accessibility tree.
@@ -86,9 +87,10 @@ def main(program):
             return merge, t
 
         def check_box_button(code, merge, t):
-            """Merge with nothing chosen: the program's English message with the platform's button."""
+            """Merge with nothing chosen: the program's message and the platform's button, both in the
+            language of the interface."""
             press(next(b for b in under(merge, pyatspi.ROLE_PUSH_BUTTON) if b.name == shown(t["Merge"])))
-            box = box_with("Please select the source file!")
+            box = box_with(texts[code]["Message Box"]["61207"])
             buttons = [b.name for b in under(box, pyatspi.ROLE_PUSH_BUTTON)]
             if buttons != [BOX_OK[code]]:
                 fail("the box's buttons in %s are %s" % (code, buttons))

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A split and a merge through the real windows, as a person does them: the File menu, the
 pickers (typing a path into their name box), the chip size, the start button and the finishing
-message. The split runs in English, the merge after a switch to Japanese. The chips must equal
+message. The split runs in English, the merge (and its finishing message) after a switch to Japanese. The chips must equal
 the pieces of coreutils split, and the merged file the source.
 
 Runs the built program under Xvfb and drives it through the accessibility tree. Usage:
@@ -79,7 +79,7 @@ def main(program):
         wait_for("the folder in its field", lambda: text_of(fields[2]) == merged)
         press(next(b for b in under(merge, pyatspi.ROLE_PUSH_BUTTON)
                    if b.name == shown(jap["Doc Merge Dialog"]["Merge"])))
-        answer_box(pyatspi, pid, "The File Merging is Finished!")
+        answer_box(pyatspi, pid, jap["Message Box"]["61210"])
         wait_for("the merge dialog to close", lambda: gone(pyatspi, pid, pyatspi.ROLE_DIALOG,
                                                            jap["Doc Merge Dialog"]["Dialog Title"]))
         with open(source, "rb") as a, open(os.path.join(merged, "film.bin"), "rb") as b:
