@@ -73,7 +73,7 @@
 #define IDP_DROP_ONE_FILE 61240
 #define IDP_DROP_NOT_A_FILE 61241
 #define IDP_CONFIRM_REPLACE 61242
-// The texts built into the program that the Parts show without a string ID.
+// Texts that have no string of their own elsewhere: the second copy's box, a failed language switch.
 #define IDP_ALREADY_RUNNING 61250
 #define IDP_LANG_FILE_FAILED 61251
 // 61260 … 61279: the sentences of the file errors (CFileException::AFX_IDP_FILE_FIRST + cause),

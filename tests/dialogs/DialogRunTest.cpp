@@ -249,7 +249,9 @@ TEST_P(DialogRun, CancelAnsweredYesStopsTheRunAndTheDialogIsReadyAgain)
         SCOPED_TRACE(way.name);
         TempDir dir;
         m_boxes.Clear();
-        m_boxes.QueueAnswer(IDYES);
+        // Yes to the cancel question, and to replacing what the cancelled run left, when a split
+        // left a chip and is asked about it.
+        m_boxes.OnBox([](const CRecordedBox& box) { return box.nButtons == MB_YESNO ? IDYES : 0; });
         auto dlg = Kind().make();
         INT_PTR nResult = RunModal(*dlg, [&] {
             Kind().fill(dir, m_pickers, *dlg);
@@ -267,7 +269,9 @@ TEST_P(DialogRun, CancelAnsweredYesStopsTheRunAndTheDialogIsReadyAgain)
             EXPECT_TRUE(WaitForBox(Kind().pszFinished));
         });
         EXPECT_EQ(nResult, IDOK);
-        ASSERT_EQ(Texts(m_boxes), (std::vector<CString>{Kind().pszQuestion, Canceled(dir), Kind().pszFinished}));
+        std::vector<CString> texts = Texts(m_boxes);
+        std::erase_if(texts, [](const CString& s) { return s.Find(u" already exists. Replace it?") >= 0; });
+        ASSERT_EQ(texts, (std::vector<CString>{Kind().pszQuestion, Canceled(dir), Kind().pszFinished}));
         EXPECT_EQ(m_boxes.Boxes()[1].nIcon, MB_ICONERROR);
         EXPECT_TRUE(Kind().complete(dir));
     }
