@@ -6,8 +6,9 @@ active sends a desktop notification to a notification service on the session bus
 with FILE.DQK while one runs hands the file over, and a copy started with it alone opens the
 merge dialog with it chosen.
 
-The run is slowed by strace delaying each copy_file_range of the program by 2.5 s. Runs the
-built program under Xvfb and openbox, driven through the accessibility tree. Usage:
+The run is slowed by strace delaying each copy_file_range of the program (one per block) by
+0.2 s. Runs the built program under Xvfb and openbox, driven through the accessibility tree.
+Usage:
   test_inform_windows.py PATH_TO_TARVEX
 Exit code 77 (skipped) when Xvfb, openbox, wmctrl or strace is not installed.
 """
@@ -22,7 +23,7 @@ from atspi_session import (SKIP, Session, dialog, fail, fill_split, find, lang_t
                            text_of, texts_of, under, under_app, wait_for, wmctrl, x_window)
 
 CHIP = 1 << 20
-SOURCE_SIZE = 5 * CHIP  # five chips: five slowed copies, over ten seconds
+SOURCE_SIZE = 5 * CHIP  # five chips of 16 blocks: 80 slowed copies, over ten seconds
 
 # A notification service on the session bus that writes each notification as a line of JSON.
 SERVICE = r'''
@@ -110,7 +111,7 @@ def main(program):
 
         env = session.env(HOME=work)
         tracer = subprocess.Popen(["strace", "-f", "-qq", "-o", "/dev/null", "--seccomp-bpf", "-e", "trace=copy_file_range",
-                                   "-e", "inject=copy_file_range:delay_exit=2500000", program], env=env)
+                                   "-e", "inject=copy_file_range:delay_exit=200000", program], env=env)
         session.procs.append(tracer)
         pid = child_pid(tracer.pid)
         wait_for("the main window", lambda: find(pyatspi, pid, pyatspi.ROLE_FRAME, jap["Application"]["Title"]))
