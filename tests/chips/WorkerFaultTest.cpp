@@ -504,7 +504,7 @@ TEST_P(NotToldToReplace, KeepsTheEntryOfThatName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, NotToldToReplace, testing::Values(&kSplitWorker, &kMergeWorker),
-                         [](const auto& info) { return std::string(info.param->pszName); });
+                         [](const auto& test) { return std::string(test.param->pszName); });
 
 // A healthy job for the worker under test.
 class WorkerStart : public testing::TestWithParam<const WorkerKind*> {

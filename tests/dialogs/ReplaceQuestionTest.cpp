@@ -144,7 +144,7 @@ TEST_P(ReplaceQuestion, YesReplacesAndFinishes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ReplaceQuestion, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Nothing of the output's names taken: no question, and the run goes ahead.
 TEST(ReplaceQuestionNotAsked, WhenNothingHasTheNames)

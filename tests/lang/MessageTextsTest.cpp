@@ -84,7 +84,7 @@ TEST_P(ShippedMessages, EveryTextIsThereWithTheEnglishBlanks)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, ShippedMessages, ::testing::Range(0, LANG_COUNT),
-                         [](const auto& info) { return CString(g_langTable[info.param].szCode).ToUtf8(); });
+                         [](const auto& test) { return CString(g_langTable[test.param].szCode).ToUtf8(); });
 
 TEST_F(MessageTexts, WhatAFileLacksIsEnglish)
 {
