@@ -58,3 +58,24 @@ CString MergeTargetOf(const CString& strChosen, const CString& strFolder)
 {
     return PathInFolder(strFolder, OutputNameOf(strChosen));
 }
+
+BOOL SetBaseOfChosen(const CString& strChosen, CString& strBase)
+{
+    const int nDot = strChosen.ReverseFind(u'.');
+    const int nSlash = strChosen.ReverseFind(u'/');
+    if (nDot <= nSlash + 1) return FALSE;
+    const CString strExtension = strChosen.Mid(nDot);
+    BOOL bChip = strExtension == HEADER_CHIP_EXTENSION;
+    if (!bChip && strExtension.GetLength() >= 4 && strExtension.GetLength() <= 5 && strExtension[1] == u'D') {
+        int nIndex = 0;
+        bChip = TRUE;
+        for (int i = 2; i < strExtension.GetLength(); ++i) {
+            if (strExtension[i] < u'0' || strExtension[i] > u'9') bChip = FALSE;
+            else nIndex = nIndex * 10 + (strExtension[i] - u'0');
+        }
+        bChip = bChip && nIndex >= 1 && nIndex <= INT(MAX_CHIP_TOTAL) && ChipPath(CString(), nIndex) == strExtension;
+    }
+    if (!bChip) return FALSE;
+    strBase = strChosen.Left(nDot);
+    return TRUE;
+}

@@ -39,3 +39,8 @@ CString OutputNameOf(const CString& strChosen);
 
 // The merged file of a chosen file P in folder strFolder: strFolder + "/" + OutputNameOf(P).
 CString MergeTargetOf(const CString& strChosen, const CString& strFolder);
+
+// The chip base of a set named by any of its files: NAME.DQK, NAME.D01 … NAME.D99 and NAME.D100
+// all give NAME; exactly the names ChipPath and HeaderChipPath write (not NAME.D1, NAME.D001 or
+// NAME.D101). FALSE when the chosen name is none of them.
+BOOL SetBaseOfChosen(const CString& strChosen, CString& strBase);

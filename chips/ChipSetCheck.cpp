@@ -4,6 +4,7 @@
 #include "chips/ChipSizing.h"
 #include "chips/HeaderChip.h"
 #include "chips/ReadableFile.h"
+#include "framework/core/FileStatus.h"
 
 #include "framework/core/FileStatus.h"
 
@@ -62,4 +63,36 @@ CHIPSET CheckChipSet(const CString& strBase, UINT nTotal)
     set.nBlockTotal = MergeProgressRange(set.nChipSize, nLastSize, nTotal);
     set.verdict = ChipSetVerdict::ok;
     return set;
+}
+
+REFERENCECHIP ReferenceChip(const CString& strBase, UINT nChips)
+{
+    for (UINT i = 1; i < nChips; ++i) {
+        const READABLEFILE chip = CheckReadableFile(ChipPath(strBase, INT(i)));
+        if (chip.verdict == FileVerdict::ok) return {i, chip.nSize};
+    }
+    return {0, 0};
+}
+
+CHIPPROBLEM ChipProblem(const CString& strBase, UINT i, UINT nChips, const REFERENCECHIP& reference)
+{
+    CHIPPROBLEM problem{ChipFault::none, 0, {}};
+    const CString strChip = ChipPath(strBase, INT(i));
+    switch (AfxGetFileKind(strChip)) {
+    case AFX_FILE_MISSING: problem.fault = ChipFault::missing; return problem;
+    case AFX_FILE_REGULAR: break;
+    default: problem.fault = ChipFault::notRegular; return problem;
+    }
+    const READABLEFILE chip = CheckReadableFile(strChip);
+    if (chip.verdict != FileVerdict::ok) {
+        problem.fault = chip.verdict == FileVerdict::notRegular ? ChipFault::notRegular : ChipFault::fileError;
+        problem.error = chip.error;
+        return problem;
+    }
+    problem.nSize = chip.nSize;
+    const BOOL bReferenced = reference.nIndex != 0 && i != reference.nIndex;
+    if (i < nChips && bReferenced && chip.nSize != reference.nSize) problem.fault = ChipFault::unlikeReference;
+    else if (i == nChips && chip.nSize == 0) problem.fault = ChipFault::empty;
+    else if (i == nChips && bReferenced && chip.nSize > reference.nSize) problem.fault = ChipFault::largerThanReference;
+    return problem;
 }

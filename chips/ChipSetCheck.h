@@ -34,3 +34,32 @@ CString FindSetEntry(const CString& strBase);
 // Checks chips strBase.D01 … strBase.Dn for n = nTotal, in order, and names the first one that
 // does not fit.
 CHIPSET CheckChipSet(const CString& strBase, UINT nTotal);
+
+// The chip whose size the others of a set are held to: the first of chips 1 … n-1 that opens as
+// a regular file (nIndex 0 and nSize 0 when none does).
+struct REFERENCECHIP {
+    UINT nIndex;
+    ULONGLONG nSize;
+};
+REFERENCECHIP ReferenceChip(const CString& strBase, UINT nChips);
+
+// What verify finds wrong with one chip, looked at on its own, so every damaged chip of a set is
+// named, not only the first.
+enum class ChipFault {
+    none,
+    missing,
+    notRegular,        // a folder, FIFO, socket or device
+    fileError,         // it would not open; error says why
+    unlikeReference,   // a chip but the last whose size differs from the reference chip's
+    empty,             // the last chip holds nothing
+    largerThanReference,  // the last chip holds more than the reference chip
+};
+
+struct CHIPPROBLEM {
+    ChipFault fault;
+    ULONGLONG nSize;       // the chip's size, when it opened
+    CFileException error;  // when fileError
+};
+
+// Chip i (from 1) of a set of nChips named strBase, held to the reference chip's size.
+CHIPPROBLEM ChipProblem(const CString& strBase, UINT i, UINT nChips, const REFERENCECHIP& reference);

@@ -3,6 +3,11 @@
 
 #include "chips/ChipLayout.h"
 
+// The largest chip size that can be typed, in MiB: the dialog reads it as a signed 32-bit number.
+constexpr UINT MAX_CHIP_SIZE = 2147483647u;
+// The largest chip a FAT32 file system holds, in whole MiB (its files end one byte short of 4 GiB).
+constexpr UINT FAT32_CHIP_SIZE = 4095;
+
 enum class ChipCountVerdict {
     ok,        // 1 to MAX_CHIP_TOTAL chips
     tooSmall,  // the source is smaller than one chip (an empty source too)

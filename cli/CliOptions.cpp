@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "chips/RecoveryFormat.h"
+#include "chips/ChipSizing.h"
 #include "res/Resource.h"
 
 #include <cstring>

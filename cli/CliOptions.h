@@ -21,11 +21,6 @@ struct CLIOPTIONS {
     BOOL bVerify = FALSE;
 };
 
-// The largest chip a FAT32 file system holds, in whole MiB (its files end one byte short of 4 GiB).
-constexpr UINT FAT32_CHIP_SIZE = 4095;
-// The largest chip size that can be typed, in MiB: the dialog reads it as a signed 32-bit number.
-constexpr UINT MAX_CHIP_SIZE = 2147483647u;
-
 // Reads argv into opt. FALSE with the reason in strError when the command line is wrong; the
 // reasons the dialogs have words for use the string table's ("Invalid file size!").
 BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CString& strError);

@@ -15,7 +15,3 @@ int VerifyByRecovery(const CString& strChosen);
 // Before a merge: a set with recovery chips that the merge's check does not find whole is
 // rebuilt first, or refused with every bad chip named. EXIT_FINISHED when the merge may go on.
 int MendBeforeMerge(const CString& strChosen);
-
-// The chip base of a set named by any of its files: NAME.DQK, NAME.D01 … NAME.D99 and
-// NAME.D100 all give NAME. FALSE when the name is none of them.
-BOOL SetBaseOfChosen(const CString& strChosen, CString& strBase);

@@ -92,45 +92,27 @@ CString PartialNote()
     return strPartial.IsEmpty() ? CString() : u" (what was joined so far is in " + strPartial + u")";
 }
 
-// What is wrong with chip i of nChips, or an empty text. nSize gets its size. Every chip but the
-// last must hold nReferenceSize bytes, the size of chip nReference (the first chip there).
-CString ChipProblem(const CString& strPath, UINT i, UINT nChips, ULONGLONG& nSize, UINT nReference,
-                    ULONGLONG nReferenceSize)
+// What ChipProblem found, in words, or an empty text.
+CString DescribeChipProblem(const CString& strPath, const CHIPPROBLEM& problem, const REFERENCECHIP& reference)
 {
-    switch (AfxGetFileKind(strPath)) {
-    case AFX_FILE_MISSING: return strPath + u" is missing.";
-    case AFX_FILE_REGULAR: break;
-    default: return strPath + u" is not a regular file.";
-    }
-    CSequentialReader reader;
-    CFileException e;
-    if (!reader.Open(strPath, &e)) return e.Describe();
-    nSize = reader.GetLength();
-    const CString strSize = CString::FromUtf8(std::to_string(nSize));
-    const CString strReferenceSize = CString::FromUtf8(std::to_string(nReferenceSize));
+    const CString strSize = CString::FromUtf8(std::to_string(problem.nSize));
+    const CString strReferenceSize = CString::FromUtf8(std::to_string(reference.nSize));
     CString strText;
-    if (i < nChips && i != nReference && nSize != nReferenceSize)
-        strText.Format(u"%s holds %s bytes, chip %u holds %s.", strPath, strSize, nReference, strReferenceSize);
-    else if (i == nChips && nSize == 0)
-        strText = strPath + u" is empty.";
-    else if (i == nChips && nReference && i != nReference && nSize > nReferenceSize)
-        strText.Format(u"%s holds %s bytes, more than chip %u's %s.", strPath, strSize, nReference, strReferenceSize);
-    return strText;
-}
-
-// The chip whose size the others are held to: the first of chips 1 to n-1 that is a regular
-// file, or 0 when none is. Its size goes to nSize.
-UINT ReferenceChip(const CString& strBase, UINT nChips, ULONGLONG& nSize)
-{
-    for (UINT i = 1; i < nChips; ++i) {
-        CSequentialReader reader;
-        if (reader.Open(ChipPath(strBase, INT(i)))) {
-            nSize = reader.GetLength();
-            return i;
-        }
+    switch (problem.fault) {
+    case ChipFault::none: break;
+    case ChipFault::missing: strText = strPath + u" is missing."; break;
+    case ChipFault::notRegular: strText = strPath + u" is not a regular file."; break;
+    case ChipFault::fileError: strText = problem.error.Describe(); break;
+    case ChipFault::unlikeReference:
+        strText.Format(u"%s holds %s bytes, chip %u holds %s.", strPath, strSize, reference.nIndex, strReferenceSize);
+        break;
+    case ChipFault::empty: strText = strPath + u" is empty."; break;
+    case ChipFault::largerThanReference:
+        strText.Format(u"%s holds %s bytes, more than chip %u's %s.", strPath, strSize, reference.nIndex,
+                       strReferenceSize);
+        break;
     }
-    nSize = 0;
-    return 0;
+    return strText;
 }
 
 // The merge's check against the set's list: every chip's digest and the whole file's, made from
@@ -195,28 +177,6 @@ private:
 };
 }
 
-BOOL SetBaseOfChosen(const CString& strChosen, CString& strBase)
-{
-    const int nDot = strChosen.ReverseFind(u'.');
-    const int nSlash = strChosen.ReverseFind(u'/');
-    if (nDot <= nSlash + 1) return FALSE;
-    const CString strExtension = strChosen.Mid(nDot);
-    BOOL bChip = strExtension == HEADER_CHIP_EXTENSION;
-    if (!bChip && strExtension.GetLength() >= 4 && strExtension.GetLength() <= 5 && strExtension[1] == u'D') {
-        int nIndex = 0;
-        bChip = TRUE;
-        for (int i = 2; i < strExtension.GetLength(); ++i) {
-            if (strExtension[i] < u'0' || strExtension[i] > u'9') bChip = FALSE;
-            else nIndex = nIndex * 10 + (strExtension[i] - u'0');
-        }
-        // Exactly the names the chip rule gives: two digits up to 99, three for 100.
-        bChip = bChip && nIndex >= 1 && ChipPath(CString(), nIndex) == strExtension;
-    }
-    if (!bChip) return FALSE;
-    strBase = strChosen.Left(nDot);
-    return TRUE;
-}
-
 int RunVerify(const CLIOPTIONS& opt)
 {
     if (const int nStatus = VerifyByRecovery(opt.strInput); nStatus >= 0) return nStatus;
@@ -227,12 +187,13 @@ int RunVerify(const CLIOPTIONS& opt)
     std::vector<ULONGLONG> vecSizes;
     UINT nProblems = 0;
     BOOL bAllThere = TRUE;
-    ULONGLONG nFirstSize = 0;
-    const UINT nReference = ReferenceChip(set.strBase, set.nChips, nFirstSize);
+    const REFERENCECHIP reference = ReferenceChip(set.strBase, set.nChips);
+    const ULONGLONG nFirstSize = reference.nSize;
     for (UINT i = 1; i <= set.nChips; ++i) {
         const CString strPath = ChipPath(set.strBase, INT(i));
-        ULONGLONG nSize = 0;
-        const CString strProblem = ChipProblem(strPath, i, set.nChips, nSize, nReference, nFirstSize);
+        const CHIPPROBLEM problem = ChipProblem(set.strBase, i, set.nChips, reference);
+        const ULONGLONG nSize = problem.nSize;
+        const CString strProblem = DescribeChipProblem(strPath, problem, reference);
         if (!strProblem.IsEmpty()) {
             SayResult(strProblem);
             ++nProblems;

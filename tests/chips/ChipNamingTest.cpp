@@ -92,6 +92,39 @@ TEST(ChipNaming, HeaderChipPathsEndInTheExactExtension)
     for (const auto& c : cases) EXPECT_EQ(bool(IsHeaderChipPath(c.path)), c.bHeader) << CString(c.path).ToUtf8();
 }
 
+TEST(ChipNaming, SetBaseOfChosenTakesExactlyTheNamesTheWriterGives)
+{
+    const struct {
+        const char* name;
+        const char16_t* chosen;
+        const char16_t* base;  // nullptr: refused
+    } cases[] = {
+        {"header", u"/o/film.avi.DQK", u"/o/film.avi"},
+        {"chip1", u"/o/film.avi.D01", u"/o/film.avi"},
+        {"chip99", u"/o/film.avi.D99", u"/o/film.avi"},
+        {"chip100", u"/o/film.avi.D100", u"/o/film.avi"},
+        {"headerOfAHeader", u"/o/x.DQK.DQK", u"/o/x.DQK"},
+        {"relative", u"film.D07", u"film"},
+        {"chip0", u"/o/film.avi.D00", nullptr},
+        {"chip101", u"/o/film.avi.D101", nullptr},
+        {"chip999", u"/o/film.avi.D999", nullptr},
+        {"oneDigit", u"/o/film.avi.D1", nullptr},
+        {"threeDigitsBelow100", u"/o/film.avi.D007", nullptr},
+        {"lowerCase", u"/o/film.avi.d01", nullptr},
+        {"lowerCaseHeader", u"/o/film.avi.dqk", nullptr},
+        {"otherExtension", u"/o/film.avi", nullptr},
+        {"signedNumber", u"/o/film.avi.D+1", nullptr},
+        {"onlyTheExtension", u"/o/.DQK", nullptr},
+        {"dotInTheFolder", u"/o.D01/film", nullptr},
+    };
+    for (const auto& c : cases) {
+        CString strBase = u"untouched";
+        const BOOL bTaken = SetBaseOfChosen(c.chosen, strBase);
+        EXPECT_EQ(bTaken, c.base != nullptr) << c.name;
+        EXPECT_EQ(strBase.Str(), std::u16string(c.base ? c.base : u"untouched")) << c.name;
+    }
+}
+
 TEST(HeaderChip, IsTheCountLittleEndian)
 {
     const struct {

@@ -166,6 +166,79 @@ TEST_P(CheckSet, NamesTheFirstChipThatDoesNotFit)
 INSTANTIATE_TEST_SUITE_P(Damage, CheckSet, ::testing::ValuesIn(kSets),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Verify looks at every chip on its own, so that all damage of a set is named at once.
+struct ProblemCase {
+    const char* name;
+    UINT nDamaged;
+    Damage damage;
+    ChipFault faults[4];  // chip 1 … 4
+    UINT nReference;
+};
+RULE_CASE_PRINTS_ITS_NAME(ProblemCase)
+
+constexpr ChipFault kNone = ChipFault::none;
+const ProblemCase kProblems[] = {
+    {"whole", 0, Damage::none, {kNone, kNone, kNone, kNone}, 1},
+    {"lastAsLongAsTheOthers", 4, Damage::wholeLast, {kNone, kNone, kNone, kNone}, 1},
+    {"firstMissing", 1, Damage::missing, {ChipFault::missing, kNone, kNone, kNone}, 2},
+    {"middleMissing", 2, Damage::missing, {kNone, ChipFault::missing, kNone, kNone}, 1},
+    {"firstTruncatedIsTheReference", 1, Damage::truncated,
+     {kNone, ChipFault::unlikeReference, ChipFault::unlikeReference, kNone}, 1},
+    {"middleLonger", 2, Damage::longer, {kNone, ChipFault::unlikeReference, kNone, kNone}, 1},
+    {"lastLonger", 4, Damage::longer, {kNone, kNone, kNone, ChipFault::largerThanReference}, 1},
+    {"lastEmpty", 4, Damage::empty, {kNone, kNone, kNone, ChipFault::empty}, 1},
+    {"middleIsAFifo", 3, Damage::fifo, {kNone, kNone, ChipFault::notRegular, kNone}, 1},
+    {"firstIsAFolder", 1, Damage::folder, {ChipFault::notRegular, kNone, kNone, kNone}, 2},
+    {"middleHeld", 2, Damage::held, {kNone, ChipFault::fileError, kNone, kNone}, 1},
+};
+
+class ProblemOfChip : public ::testing::TestWithParam<ProblemCase> {};
+
+TEST_P(ProblemOfChip, NamesEachDamagedChip)
+{
+    const ProblemCase& c = GetParam();
+    TempDir dir;
+    const std::string base = dir.file("film.avi");
+    const uint64_t sizes[] = {70000, 70000, 70000, 500};
+    for (int i = 1; i <= 4; ++i) WritePatternFile(ChipFile(base, i), sizes[i - 1], uint64_t(i));
+    const std::string damaged = c.nDamaged ? ChipFile(base, int(c.nDamaged)) : std::string();
+    std::unique_ptr<CLockHolder> holder;
+    switch (c.damage) {
+    case Damage::none: break;
+    case Damage::missing: std::remove(damaged.c_str()); break;
+    case Damage::truncated: ASSERT_EQ(::truncate(damaged.c_str(), 69999), 0); break;
+    case Damage::longer: ASSERT_EQ(::truncate(damaged.c_str(), 70001), 0); break;
+    case Damage::empty: ASSERT_EQ(::truncate(damaged.c_str(), 0), 0); break;
+    case Damage::wholeLast: ASSERT_EQ(::truncate(damaged.c_str(), 70000), 0); break;
+    case Damage::fifo:
+        std::remove(damaged.c_str());
+        ASSERT_EQ(::mkfifo(damaged.c_str(), 0644), 0);
+        break;
+    case Damage::folder:
+        std::remove(damaged.c_str());
+        ASSERT_EQ(::mkdir(damaged.c_str(), 0755), 0);
+        break;
+    case Damage::held:
+        holder = std::make_unique<CLockHolder>(damaged);
+        ASSERT_TRUE(holder->IsHeld());
+        break;
+    }
+
+    const CString strBase = CString::FromUtf8(base);
+    const REFERENCECHIP reference = ReferenceChip(strBase, 4);
+    EXPECT_EQ(reference.nIndex, c.nReference);
+    for (UINT i = 1; i <= 4; ++i) {
+        const CHIPPROBLEM problem = ChipProblem(strBase, i, 4, reference);
+        EXPECT_EQ(problem.fault, c.faults[i - 1]) << "chip " << i;
+        if (problem.fault == ChipFault::fileError) {
+            EXPECT_EQ(problem.error.m_cause, CFileException::sharingViolation);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, ProblemOfChip, ::testing::ValuesIn(kProblems),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST(CheckChipSet, HundredChipsEndWithChipHundred)
 {
     TempDir dir;
