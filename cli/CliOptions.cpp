@@ -206,8 +206,9 @@ const char* UsageText()
            "repair  rebuilds every missing or damaged chip of a set from its recovery chips; a\n"
            "        damaged chip is kept as NAME.Dnn.bad.\n"
            "\n"
-           "Progress shows on standard error when it is a terminal. Ctrl-C cancels a run; its\n"
-           "files stay as a cancelled run leaves them (chips without a header chip).\n"
+           "Progress shows on standard error when it is a terminal. Ctrl-C (or SIGTERM, SIGHUP,\n"
+           "SIGQUIT) cancels a run; its files stay as a cancelled run leaves them (chips without a\n"
+           "header chip), and the program then ends by that signal (the shell shows 130 for Ctrl-C).\n"
            "\n"
            "Exit status:\n"
            "  0    finished (verify: the set is whole)\n"
@@ -217,5 +218,5 @@ const char* UsageText()
            "  4    a file that had to be read would not open\n"
            "  5    creating, reading or writing a file failed during the run\n"
            "  6    verify: the set is not whole, and its recovery chips can repair it\n"
-           "  130  cancelled by Ctrl-C\n";
+           "  130  cancelled, when the program could not end by the signal itself\n";
 }

@@ -9,4 +9,4 @@ constexpr int EXIT_REFUSED = 3;        // the input was refused by a check befor
 constexpr int EXIT_OPEN_FAILED = 4;    // a file that had to be read would not open
 constexpr int EXIT_IO_FAILED = 5;      // creating, reading or writing a file failed during the run
 constexpr int EXIT_REPAIRABLE = 6;     // verify found the set damaged, and its recovery chips can repair it
-constexpr int EXIT_CANCELED = 130;     // Ctrl-C: the run stopped as a cancelled run
+constexpr int EXIT_CANCELED = 130;     // a signal cancelled the run; main then ends by that signal

@@ -161,6 +161,11 @@ int RunSplit(const CLIOPTIONS& opt)
         CString strFailure;
         AfxStoreOnInterrupt(nullptr, 0);
         if (!hasher.Wait(digests, strFailure)) {
+            // The set itself is complete; only its list is left unwritten.
+            if (AfxInterruptArrived()) {
+                SayError(u"checksum list " + strChecksums + u" not written: cancelled");
+                return EXIT_CANCELED;
+            }
             SayError(strFailure);
             return EXIT_IO_FAILED;
         }

@@ -12,11 +12,23 @@
 
 #include <cstring>
 
+namespace {
+// A command that met Ctrl-C (or SIGTERM, SIGHUP, SIGQUIT) has tidied up by the time it returns;
+// the process then ends by that signal, as other tools do, so that the shell running it stops
+// too. Without a signal the command's status stands.
+int EndBy(int nStatus)
+{
+    AfxDieByInterrupt();
+    return nStatus;
+}
+}
+
 int main(int argc, char** argv)
 {
     try {
         RegisterStringTable();
-        // From the first moment, Ctrl-C is remembered rather than ending the process mid-check.
+        // From the first moment, Ctrl-C is remembered rather than ending the process mid-check;
+        // once the command has tidied up, the process ends by that signal (see EndBy).
         AfxStoreOnInterrupt(nullptr, 0);
 
         CLIOPTIONS opt;
@@ -33,10 +45,10 @@ int main(int argc, char** argv)
         case CliCommand::version:
             SayResult(u"tarvex-cli " TARVEX_VERSION_TEXT);
             return EXIT_FINISHED;
-        case CliCommand::split: return RunSplit(opt);
-        case CliCommand::merge: return RunMerge(opt);
-        case CliCommand::verify: return RunVerify(opt);
-        case CliCommand::repair: return RunRepair(opt);
+        case CliCommand::split: return EndBy(RunSplit(opt));
+        case CliCommand::merge: return EndBy(RunMerge(opt));
+        case CliCommand::verify: return EndBy(RunVerify(opt));
+        case CliCommand::repair: return EndBy(RunRepair(opt));
         default: return EXIT_BAD_ARGUMENTS;
         }
     } catch (...) {

@@ -17,22 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The traced program among strace's children: strace forks short-lived probes of its own at
-// its start, so a child counts only once it runs tarvex-cli.
-pid_t TracedChild(pid_t nTracer)
-{
-    const std::string children = "/proc/" + std::to_string(nTracer) + "/task/" + std::to_string(nTracer) + "/children";
-    for (int i = 0; i < 500; ++i) {
-        std::istringstream list(ReadText(children));
-        for (pid_t nPid; list >> nPid;) {
-            std::error_code ec;
-            if (fs::read_symlink("/proc/" + std::to_string(nPid) + "/exe", ec).filename() == "tarvex-cli") return nPid;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-}
-
 // TRUE once the program is held at the entry of a write.
 bool WaitUntilInWrite(pid_t nPid)
 {
@@ -44,48 +28,12 @@ bool WaitUntilInWrite(pid_t nPid)
     return false;
 }
 
-bool WaitForFile(const std::string& path)
-{
-    for (int i = 0; i < 1500 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return fs::exists(path);
-}
-
-// TRUE once a file of folder dir whose name starts with prefix holds nSize bytes or more.
-// TRUE once process nPid holds open a file in dir, named or not (an O_TMPFILE shows as
-// "dir/#inode (deleted)"), of at least nSize bytes.
-bool WaitForOpenFileOfSize(pid_t nPid, const std::string& dir, uint64_t nSize)
-{
-    const std::string fds = "/proc/" + std::to_string(nPid) + "/fd";
-    for (int i = 0; i < 1500; ++i) {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(fds, ec)) {
-            const std::string target = fs::read_symlink(entry.path(), ec).string();
-            struct stat st;
-            if (target.rfind(dir + "/", 0) == 0 && ::stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                uint64_t(st.st_size) >= nSize)
-                return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-std::vector<std::string> Slowed(const std::vector<std::string>& args)
-{
-    // A leak check cannot run under ptrace; in a sanitizer build it would turn the exit into 1.
-    std::vector<std::string> argv{"strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
-                                  "-e", "trace=write,copy_file_range",
-                                  "-e", "inject=write,copy_file_range:delay_exit=100000", CliPath()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
-}
-
 TEST(CliCancel, InterruptMidSplitLeavesAnUnfinishedSet)
 {
     TempDir dir;
     WritePatternFile(dir.file("film.avi"), 20 * kMiB + 5, 8);
     fs::create_directories(dir.file("set"));
-    CChildProcess tracer(Slowed({"split", dir.file("film.avi"), "--size", "1", "--to", dir.file("set"), "--checksum"}),
+    CChildProcess tracer(SlowedCli({"split", dir.file("film.avi"), "--size", "1", "--to", dir.file("set"), "--checksum"}),
                          dir.path());
     const pid_t nChild = TracedChild(tracer.pid());
     ASSERT_GT(nChild, 0);
@@ -118,7 +66,7 @@ TEST(CliCancel, InterruptMidMergeKeepsTheExistingOutput)
     fs::create_directories(dir.file("out"));
     const std::vector<unsigned char> before{1, 2, 3, 4};
     WriteFile(dir.file("out/f"), before);
-    CChildProcess tracer(Slowed({"merge", dir.file("f.DQK"), "--to", dir.file("out"), "--force"}), dir.path());
+    CChildProcess tracer(SlowedCli({"merge", dir.file("f.DQK"), "--to", dir.file("out"), "--force"}), dir.path());
     const pid_t nChild = TracedChild(tracer.pid());
     ASSERT_GT(nChild, 0);
     // Until it is whole, the output has no name in out/; the worker holds it open there.
@@ -166,7 +114,7 @@ TEST(CliOneWriter, SecondRunOfTheSameSetIsRefused)
     fs::create_directories(dir.file("set"));
     WritePatternFile(dir.file("a/f"), 8 * kMiB, 1);
     WritePatternFile(dir.file("b/f"), 8 * kMiB, 2);
-    CChildProcess tracer(Slowed({"split", dir.file("a/f"), "--size", "1", "--to", dir.file("set")}), dir.path());
+    CChildProcess tracer(SlowedCli({"split", dir.file("a/f"), "--size", "1", "--to", dir.file("set")}), dir.path());
     const pid_t nChild = TracedChild(tracer.pid());
     ASSERT_GT(nChild, 0);
     ASSERT_TRUE(WaitForOpenFileOfSize(nChild, dir.file("set"), kMiB / 2));

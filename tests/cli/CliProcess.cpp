@@ -4,16 +4,22 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <chrono>
 #include <fcntl.h>
+#include <filesystem>
+#include <pty.h>
 #include <fstream>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
+
+namespace fs = std::filesystem;
 
 std::string CliPath()
 {
@@ -91,4 +97,105 @@ std::string Sha256Of(const std::string& path)
     if (!pipe || std::fread(buf, 1, 64, pipe) != 64) buf[0] = 0;
     if (pipe) pclose(pipe);
     return buf;
+}
+
+std::vector<std::string> SlowedCli(const std::vector<std::string>& args)
+{
+    // A leak check cannot run under ptrace; in a sanitizer build it would turn the exit into 1.
+    std::vector<std::string> argv{"strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                  "-e", "trace=write,copy_file_range",
+                                  "-e", "inject=write,copy_file_range:delay_exit=100000", CliPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+// strace forks short-lived probes of its own at its start, so a child counts only once it runs
+// tarvex-cli.
+pid_t TracedChild(pid_t nTracer)
+{
+    const std::string children = "/proc/" + std::to_string(nTracer) + "/task/" + std::to_string(nTracer) + "/children";
+    for (int i = 0; i < 500; ++i) {
+        std::istringstream list(ReadText(children));
+        for (pid_t nPid; list >> nPid;) {
+            std::error_code ec;
+            if (fs::read_symlink("/proc/" + std::to_string(nPid) + "/exe", ec).filename() == "tarvex-cli") return nPid;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+bool WaitForFile(const std::string& path)
+{
+    for (int i = 0; i < 1500 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return fs::exists(path);
+}
+
+CPtyShell::CPtyShell(const std::string& script, const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{"/bin/bash", "-c", script, "bash"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (auto& a : argv) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    m_pid = forkpty(&m_nMaster, nullptr, nullptr, nullptr);
+    if (m_pid < 0) throw std::runtime_error("forkpty failed");
+    if (m_pid == 0) {
+        execv(pointers[0], pointers.data());
+        _exit(127);
+    }
+    m_reader = std::thread([this] {
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = read(m_nMaster, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            // EIO: the last process holding the terminal is gone.
+            if (n <= 0) break;
+            m_output.append(buf, size_t(n));
+        }
+    });
+}
+
+CPtyShell::~CPtyShell()
+{
+    if (!m_bWaited && m_pid > 0) {
+        kill(-m_pid, SIGKILL);
+        Wait();
+    }
+    if (m_nMaster >= 0) close(m_nMaster);
+}
+
+void CPtyShell::Type(const std::string& text)
+{
+    if (write(m_nMaster, text.data(), text.size()) != ssize_t(text.size())) throw std::runtime_error("pty write failed");
+}
+
+CliResult CPtyShell::Wait()
+{
+    int wstatus = 0;
+    while (waitpid(m_pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    m_bWaited = true;
+    m_reader.join();
+    CliResult result;
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    result.out = m_output;
+    return result;
+}
+
+bool WaitForOpenFileOfSize(pid_t nPid, const std::string& dir, uint64_t nSize)
+{
+    const std::string fds = "/proc/" + std::to_string(nPid) + "/fd";
+    for (int i = 0; i < 1500; ++i) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(fds, ec)) {
+            const std::string target = fs::read_symlink(entry.path(), ec).string();
+            struct stat st;
+            if (target.rfind(dir + "/", 0) == 0 && ::stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                uint64_t(st.st_size) >= nSize)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
