@@ -4,26 +4,56 @@
 
 #include <algorithm>
 
+namespace {
+// File names are bytes. A byte that does not start well-formed UTF-8 (a Latin-1 name, a cut
+// sequence, an overlong or surrogate form) is kept as the lone low surrogate U+DC80 + its value
+// less 0x80, and ToUtf8 writes that surrogate back as the byte: any name survives the round
+// trip unchanged, and no overlong form ever reads as the character it imitates.
+constexpr char16_t ESCAPED_BYTE = 0xDC00;
+
+// The length of the well-formed sequence at s[i], or 0.
+size_t WellFormedLength(std::string_view s, size_t i)
+{
+    const unsigned char c = (unsigned char)s[i];
+    size_t nLength;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) nLength = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        nLength = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        nLength = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + nLength > s.size()) return 0;
+    const unsigned char second = (unsigned char)s[i + 1];
+    if (second < lo || second > hi) return 0;
+    for (size_t k = 2; k < nLength; ++k)
+        if (((unsigned char)s[i + k] & 0xC0) != 0x80) return 0;
+    return nLength;
+}
+}
+
 CString CString::FromUtf8(std::string_view s)
 {
     std::u16string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        unsigned char c = (unsigned char)s[i];
-        char32_t cp;
-        int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-        else { out += u'\uFFFD'; ++i; continue; }
-        bool ok = true;
-        for (int k = 1; ok && k <= extra; ++k) {
-            if (i + k >= s.size() || ((unsigned char)s[i + k] & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | ((unsigned char)s[i + k] & 0x3F);
+        const unsigned char c = (unsigned char)s[i];
+        const size_t nLength = WellFormedLength(s, i);
+        if (nLength == 0) {
+            out += char16_t(ESCAPED_BYTE + c);
+            ++i;
+            continue;
         }
-        if (!ok) { out += u'\uFFFD'; ++i; continue; }
-        i += extra + 1;
+        char32_t cp = nLength == 1 ? c : nLength == 2 ? (c & 0x1F) : nLength == 3 ? (c & 0x0F) : (c & 0x07);
+        for (size_t k = 1; k < nLength; ++k) cp = (cp << 6) | ((unsigned char)s[i + k] & 0x3F);
+        i += nLength;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out += char16_t(0xD800 + (cp >> 10));
@@ -44,6 +74,11 @@ std::string CString::ToUtf8() const
         if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < m_str.size() && m_str[i + 1] >= 0xDC00 && m_str[i + 1] < 0xE000) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (m_str[i + 1] - 0xDC00);
             ++i;
+        } else if (cp >= ESCAPED_BYTE + 0x80 && cp <= ESCAPED_BYTE + 0xFF) {
+            out += char(cp - ESCAPED_BYTE);
+            continue;
+        } else if (cp >= 0xD800 && cp < 0xE000) {
+            cp = 0xFFFD;  // a lone surrogate that stands for no byte
         }
         if (cp < 0x80) out += char(cp);
         else if (cp < 0x800) { out += char(0xC0 | (cp >> 6)); out += char(0x80 | (cp & 0x3F)); }

@@ -32,7 +32,8 @@ public:
     CString(std::u16string s) : m_str(std::move(s)) {}
     CString(std::u16string_view s) : m_str(s) {}
 
-    // Conversions at the edges of the system: file names and Qt texts are UTF-8.
+    // Conversions at the edges of the system: file names and Qt texts are UTF-8. Bytes that are
+    // not well-formed UTF-8 are kept as U+DC80 … U+DCFF and written back as the same bytes.
     static CString FromUtf8(std::string_view s);
     std::string ToUtf8() const;
 

@@ -32,7 +32,38 @@ TEST(CStringUtf8, RoundTripsNonAscii)
 {
     const std::string s = "/tmp/文件 ファイル/😀.bin";
     EXPECT_EQ(CString::FromUtf8(s).ToUtf8(), s);
-    EXPECT_EQ(CString::FromUtf8("\xC3").ToUtf8(), "\xEF\xBF\xBD");  // a cut sequence becomes U+FFFD
+}
+
+// Names are bytes: whatever is not well-formed UTF-8 comes back byte for byte, and never reads
+// as the character an overlong form imitates.
+TEST(CStringUtf8, KeepsBytesThatAreNotUtf8)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {"latin1", "caf\xe9", u"caf\xDCE9"},
+        {"cutSequence", "\xC3", u"\xDCC3"},
+        {"cutAtTheEnd", "a\xE6\x96", u"a\xDCE6\xDC96"},
+        {"overlongSlash", "\xC0\xAF", u"\xDCC0\xDCAF"},
+        {"overlongNul", "\xC0\x80", u"\xDCC0\xDC80"},
+        {"overlongThreeBytes", "\xE0\x80\xAF", u"\xDCE0\xDC80\xDCAF"},
+        {"encodedSurrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+        {"beyondUnicode", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+        {"loneContinuation", "\x80x", u"\xDC80x"},
+        {"ff", "\xFF", u"\xDCFF"},
+        {"wellFormedStays", "\xC3\xA9", u"\u00E9"},
+        {"largestCharacter", "\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
+    };
+    for (const auto& c : cases) {
+        const CString str = CString::FromUtf8(c.bytes);
+        EXPECT_EQ(str.Str(), c.text) << c.name;
+        EXPECT_EQ(str.ToUtf8(), c.bytes) << c.name;
+    }
+    // A lone surrogate that stands for no byte has no bytes to go back to.
+    EXPECT_EQ(CString(u"a\xD800" u"b").ToUtf8(), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(CString(u"\xDC41").ToUtf8(), "\xEF\xBF\xBD");
 }
 
 TEST(CStringPieces, LeftRightMidFind)
