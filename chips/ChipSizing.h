@@ -8,6 +8,19 @@ constexpr UINT MAX_CHIP_SIZE = 2147483647u;
 // The largest chip a FAT32 file system holds, in whole MiB (its files end one byte short of 4 GiB).
 constexpr UINT FAT32_CHIP_SIZE = 4095;
 
+// Chip sizes people ask for by purpose, in whole MiB so that chips stay extent-aligned.
+struct CHIPPRESET {
+    const char* pszName;
+    UINT nMiB;
+    const char* pszPurpose;
+};
+inline constexpr CHIPPRESET CHIP_PRESETS[] = {
+    {"fat32", FAT32_CHIP_SIZE, "the largest chip a FAT32 file system holds (4 GiB less one byte)"},
+    {"email", 17, "an e-mail attachment under a 25 MB limit, after base64 encoding"},
+    {"chat", 9, "a chat upload under a 10 MB limit"},
+    {"repo", 99, "a file of a code-hosting service that refuses files above 100 MiB"},
+};
+
 enum class ChipCountVerdict {
     ok,        // 1 to MAX_CHIP_TOTAL chips
     tooSmall,  // the source is smaller than one chip (an empty source too)

@@ -37,6 +37,9 @@ void CProgressMeter::Show(UINT nBlocks)
     UINT nChip = m_nBlocksPerChip ? nBlocks / m_nBlocksPerChip + 1 : 1;
     nChip = std::clamp<UINT>(nChip, 1, std::max<UINT>(1, m_nChipTotal));
     std::string line = "\r" + FormatLine(nBlocks, m_nTotalBlocks, nChip, m_nChipTotal, fSeconds);
+    // A line as wide as the terminal would wrap, and each redraw would then start a new one.
+    const int nColumns = AfxTerminalWidth(STDERR_STREAM);
+    if (nColumns > 1 && line.size() > size_t(nColumns)) line.resize(size_t(nColumns));
     // Blanks over what a longer earlier line left.
     const size_t nWidth = line.size() - 1;
     if (nWidth < m_nLastWidth) line.append(m_nLastWidth - nWidth, ' ');

@@ -2,18 +2,14 @@
 
 #include "chips/RecoveryFormat.h"
 #include "chips/ChipSizing.h"
-#include "res/Resource.h"
+#include "cli/CliOutput.h"
+#include "framework/core/Terminal.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
-CString Text(UINT nID)
-{
-    CString str;
-    str.LoadString(nID);
-    return str;
-}
-
 // A whole decimal number without sign, or -1 when the text is not one (or beyond 64 bits' worth).
 long long ParseNumber(const std::string& s)
 {
@@ -34,10 +30,20 @@ std::string Lower(std::string s)
 }
 }
 
+BOOL ProgressShown(const CLIOPTIONS& opt)
+{
+    switch (opt.progress) {
+    case CLIOPTIONS::Progress::always: return TRUE;
+    case CLIOPTIONS::Progress::never: return FALSE;
+    default: return AfxIsTerminal(STDERR_STREAM);
+    }
+}
+
 UINT ParseChipSize(const std::string& strText)
 {
     std::string s = Lower(strText);
-    if (s == "fat32") return FAT32_CHIP_SIZE;
+    for (const CHIPPRESET& preset : CHIP_PRESETS)
+        if (s == preset.pszName) return preset.nMiB;
     long long nFactor = 1;
     static const struct { const char* suffix; long long factor; } units[] = {
         {"mib", 1}, {"m", 1}, {"gib", 1024}, {"g", 1024}};
@@ -59,13 +65,20 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
         strError = u"no command given";
         return FALSE;
     }
-    const std::string command = argv[1];
-    if (command == "--help" || command == "-h" || command == "help") {
-        opt.command = CliCommand::help;
-        return TRUE;
+    // --help and --version win wherever they stand before a "--", as in GNU tools.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            opt.command = CliCommand::help;
+            return TRUE;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            opt.command = CliCommand::version;
+            return TRUE;
+        }
     }
-    if (command == "--version") {
-        opt.command = CliCommand::version;
+    const std::string command = argv[1];
+    if (command == "help") {
+        opt.command = CliCommand::help;
         return TRUE;
     }
     if (command == "split") opt.command = CliCommand::split;
@@ -73,7 +86,7 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
     else if (command == "verify") opt.command = CliCommand::verify;
     else if (command == "repair") opt.command = CliCommand::repair;
     else {
-        strError = u"unknown command '" + CString::FromUtf8(command) + u"'";
+        strError = u"unknown command " + QuoteName(CString::FromUtf8(command));
         return FALSE;
     }
 
@@ -83,7 +96,7 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
         std::string arg = argv[i];
         if (bOptionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
             if (bInputGiven) {
-                strError = u"more than one file given: '" + CString::FromUtf8(arg) + u"'";
+                strError = u"more than one file given: " + QuoteName(CString::FromUtf8(arg));
                 return FALSE;
             }
             opt.strInput = CString::FromUtf8(arg);
@@ -93,10 +106,6 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
         if (arg == "--") {
             bOptionsEnded = TRUE;
             continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            opt.command = CliCommand::help;
-            return TRUE;
         }
         // "--name value" and "--name=value" alike.
         std::string name = arg, value;
@@ -109,20 +118,25 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
         const bool bTakesValue = name == "--size" || name == "--parts" || name == "--to" || name == "--recovery";
         const bool bSplitOnly = name == "--size" || name == "--parts" || name == "--checksum" || name == "--recovery";
         const bool bMergeOnly = name == "--force" || name == "--verify";
-        const bool bKnown = bTakesValue || bSplitOnly || bMergeOnly;
+        const bool bVerifyOnly = name == "--json";
+        const bool bWriting = name == "--dry-run";
+        const bool bEverywhere = name == "--verbose" || name == "-v" || name == "--progress" || name == "--no-progress";
+        const bool bKnown = bTakesValue || bSplitOnly || bMergeOnly || bVerifyOnly || bWriting || bEverywhere;
         if (!bKnown || (bSplitOnly && opt.command != CliCommand::split) ||
             (bMergeOnly && opt.command != CliCommand::merge) ||
+            (bVerifyOnly && opt.command != CliCommand::verify) ||
+            (bWriting && opt.command != CliCommand::split && opt.command != CliCommand::merge) ||
             (name == "--to" && (opt.command == CliCommand::verify || opt.command == CliCommand::repair))) {
-            strError = u"'" + CString::FromUtf8(name) + u"' is not an option of " + CString::FromUtf8(command);
+            strError = QuoteName(CString::FromUtf8(name)) + u" is not an option of " + CString::FromUtf8(command);
             return FALSE;
         }
         if (!bTakesValue && bInlineValue) {
-            strError = u"'" + CString::FromUtf8(name) + u"' takes no value";
+            strError = QuoteName(CString::FromUtf8(name)) + u" takes no value";
             return FALSE;
         }
         if (bTakesValue && !bInlineValue) {
             if (i + 1 >= argc) {
-                strError = u"'" + CString::FromUtf8(name) + u"' needs a value";
+                strError = QuoteName(CString::FromUtf8(name)) + u" needs a value";
                 return FALSE;
             }
             value = argv[++i];
@@ -152,12 +166,23 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
             opt.bForce = TRUE;
         } else if (name == "--verify") {
             opt.bVerify = TRUE;
+        } else if (name == "--json") {
+            opt.bJson = TRUE;
+        } else if (name == "--dry-run") {
+            opt.bDryRun = TRUE;
+        } else if (name == "--verbose" || name == "-v") {
+            opt.bVerbose = TRUE;
+        } else if (name == "--progress") {
+            opt.progress = CLIOPTIONS::Progress::always;
+        } else if (name == "--no-progress") {
+            opt.progress = CLIOPTIONS::Progress::never;
         }
     }
 
     // The dialogs' order: the source, the chip size, the folder.
     if (opt.strInput.IsEmpty()) {
-        strError = Text(IDP_SELECT_SOURCE);
+        strError = opt.command == CliCommand::split ? u"missing SOURCE: the file to split"
+                                                    : u"missing CHIP-OR-HEADER: a chip or the header chip of the set";
         return FALSE;
     }
     if (opt.command == CliCommand::split) {
@@ -166,12 +191,13 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
             return FALSE;
         }
         if (bSizeGiven && (opt.nChipSize = ParseChipSize(sizeText)) == 0) {
-            strError = Text(IDP_INVALID_CHIP_SIZE);
+            strError = u"invalid chip size " + QuoteName(CString::FromUtf8(sizeText)) +
+                       u": give whole MiB (N or NM), whole GiB (NG) or a preset, from 1 MiB to 2147483647 MiB";
             return FALSE;
         }
     }
     if (opt.command != CliCommand::verify && opt.command != CliCommand::repair && opt.strFolder.IsEmpty()) {
-        strError = Text(IDP_SELECT_FOLDER);
+        strError = u"missing --to DIR: the folder to write into";
         return FALSE;
     }
     return TRUE;
@@ -179,44 +205,64 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
 
 const char* UsageText()
 {
-    return "Usage:\n"
-           "  tarvex-cli split SOURCE (--size N[M|G] | --size fat32 | --parts K) --to DIR [--checksum]\n"
-           "                   [--recovery K]\n"
-           "  tarvex-cli merge CHIP-OR-HEADER --to DIR [--force] [--verify]\n"
-           "  tarvex-cli verify CHIP-OR-HEADER\n"
-           "  tarvex-cli repair CHIP-OR-HEADER\n"
-           "\n"
-           "split   cuts SOURCE into chips NAME.D01, NAME.D02, ... of a whole number of MiB in DIR,\n"
-           "        then writes the header chip NAME.DQK that counts them (1 to 100 chips).\n"
-           "  --size N, NM    chips of N MiB;  --size NG  chips of N GiB\n"
-           "  --size fat32    chips of 4095 MiB, the largest a FAT32 file system holds\n"
-           "  --parts K       the smallest whole-MiB chip size that gives at most K chips\n"
-           "  --checksum      also writes NAME.sha256 (SHA-256 of every chip and of the whole\n"
-           "                  file) beside the chips, in the format sha256sum -c reads\n"
-           "  --recovery K    also writes K recovery chips NAME.R01 ... (1 to 156): any K missing\n"
-           "                  or damaged chips of the set can then be rebuilt\n"
-           "merge   joins the set that a chip or the header chip names into DIR/NAME.\n"
-           "  --force         replaces an existing DIR/NAME (only once the join is complete)\n"
-           "  --verify        checks the joined file against NAME.sha256 after joining\n"
-           "verify  checks a set: its header chip counts 2 to 100 chips, every chip is there and a\n"
-           "        regular file, all but the last have one size and the last is no larger;\n"
-           "        with NAME.sha256 beside the chips, every chip's and the whole file's SHA-256;\n"
-           "        with recovery chips, every chip's SHA-256 as they give it, and whether the set\n"
-           "        can be repaired.\n"
-           "repair  rebuilds every missing or damaged chip of a set from its recovery chips; a\n"
-           "        damaged chip is kept as NAME.Dnn.bad.\n"
-           "\n"
-           "Progress shows on standard error when it is a terminal. Ctrl-C (or SIGTERM, SIGHUP,\n"
-           "SIGQUIT) cancels a run; its files stay as a cancelled run leaves them (chips without a\n"
-           "header chip), and the program then ends by that signal (the shell shows 130 for Ctrl-C).\n"
-           "\n"
-           "Exit status:\n"
-           "  0    finished (verify: the set is whole)\n"
-           "  1    verify: the set is not whole; merge --verify: the joined file does not match\n"
-           "  2    bad arguments\n"
-           "  3    input refused by a check before the run (nothing written)\n"
-           "  4    a file that had to be read would not open\n"
-           "  5    creating, reading or writing a file failed during the run\n"
-           "  6    verify: the set is not whole, and its recovery chips can repair it\n"
-           "  130  cancelled, when the program could not end by the signal itself\n";
+    static const std::string s_text = [] {
+        std::string text =
+            "Usage:\n"
+            "  tarvex-cli split SOURCE (--size N[M|G] | --size PRESET | --parts K) --to DIR [--checksum]\n"
+            "  tarvex-cli merge CHIP-OR-HEADER --to DIR [--force] [--verify]\n"
+            "                   [--recovery K] [--join-kit]\n"
+            "  tarvex-cli verify CHIP-OR-HEADER [--json]\n"
+            "  tarvex-cli repair CHIP-OR-HEADER\n"
+            "\n"
+            "split   cuts SOURCE into chips NAME.D01, NAME.D02, ... of a whole number of MiB in DIR,\n"
+            "        then writes the header chip NAME.DQK that counts them (2 to 100 chips).\n"
+            "  --size N, NM    chips of N MiB;  --size NG  chips of N GiB\n"
+            "  --size PRESET   chips of a size named by purpose:\n";
+        for (const CHIPPRESET& preset : CHIP_PRESETS) {
+            char line[160];
+            std::snprintf(line, sizeof line, "    %-8s %5u MiB  %s\n", preset.pszName, preset.nMiB, preset.pszPurpose);
+            text += line;
+        }
+        text +=
+            "  --parts K       the smallest whole-MiB chip size that gives at most K chips\n"
+            "  --checksum      also writes NAME.sha256 (SHA-256 of every chip and of the whole\n"
+            "                  file) beside the chips, in the format sha256sum -c reads\n"
+            "  --recovery K    also writes K recovery chips NAME.R01 ... (1 to 156): any K missing\n"
+            "                  or damaged chips of the set can then be rebuilt\n"
+            "merge   joins the set that a chip or the header chip names into DIR/NAME.\n"
+            "  --force         replaces an existing DIR/NAME (only once the join is complete)\n"
+            "  --verify        checks the joined file against NAME.sha256\n"
+            "verify  checks a set: its header chip counts 2 to 100 chips, every chip is there and a\n"
+            "        regular file, all but the last have one size and the last is no larger;\n"
+            "        with NAME.sha256 beside the chips, every chip's and the whole file's SHA-256;\n"
+            "        with recovery chips, every chip's SHA-256 as they give it, and whether the set\n"
+            "        can be repaired.\n"
+            "  --json          the result as one JSON object on standard output\n"
+            "repair  rebuilds every missing or damaged chip of a set from its recovery chips; a\n"
+            "        damaged chip is kept as NAME.Dnn.bad.\n"
+            "\n"
+            "Every command:\n"
+            "  --verbose, -v   says the plan and the result (quiet on success otherwise)\n"
+            "  --dry-run       split, merge: makes every check, says the plan, writes nothing\n"
+            "  --progress, --no-progress\n"
+            "                  draws the progress line on standard error, or not (by default only\n"
+            "                  when standard error is a terminal)\n"
+            "  --help, --version\n"
+            "\n"
+            "Ctrl-C (or SIGTERM, SIGHUP, SIGQUIT) cancels a run; its files stay as a cancelled run\n"
+            "leaves them (chips without a header chip), and the program then ends by that signal\n"
+            "(the shell shows 130 for Ctrl-C).\n"
+            "\n"
+            "Exit status:\n"
+            "  0    finished (verify: the set is whole)\n"
+            "  1    verify: the set is not whole; merge --verify: the joined file does not match\n"
+            "  2    bad arguments\n"
+            "  3    input refused by a check before the run (nothing written)\n"
+            "  4    a file that had to be read would not open\n"
+            "  5    creating, reading or writing a file failed during the run, or standard output\n"
+            "  6    verify: the set is not whole, and its recovery chips can repair it\n"
+            "  130  cancelled, when the program could not end by the signal itself\n";
+        return text;
+    }();
+    return s_text.c_str();
 }

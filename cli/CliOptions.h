@@ -2,8 +2,10 @@
 // The command line of tarvex-cli:
 //   split SOURCE (--size N[M|G] | --size fat32 | --parts K) --to DIR [--checksum] [--recovery K]
 //   merge CHIP-OR-HEADER --to DIR [--force] [--verify]
-//   verify CHIP-OR-HEADER
+//   verify CHIP-OR-HEADER [--json]
 //   repair CHIP-OR-HEADER
+// and anywhere: --help, --version, --verbose, --progress, --no-progress; split and merge also
+// take --dry-run.
 
 #include "framework/core/CString.h"
 
@@ -19,11 +21,20 @@ struct CLIOPTIONS {
     BOOL bChecksum = FALSE;
     BOOL bForce = FALSE;
     BOOL bVerify = FALSE;
+    BOOL bVerbose = FALSE;  // --verbose: the plan and the result on standard output
+    BOOL bDryRun = FALSE;   // --dry-run: the checks and the plan, and nothing written
+    BOOL bJson = FALSE;     // verify --json
+    // --progress / --no-progress; by default the line shows when standard error is a terminal.
+    enum class Progress { automatic, always, never } progress = Progress::automatic;
 };
 
 // Reads argv into opt. FALSE with the reason in strError when the command line is wrong; the
 // reasons the dialogs have words for use the string table's ("Invalid file size!").
 BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CString& strError);
+
+// Whether a run draws its progress line: as --progress or --no-progress say, else when standard
+// error is a terminal.
+BOOL ProgressShown(const CLIOPTIONS& opt);
 
 // A chip size as --size takes it: N or NM in MiB, NG in GiB, or "fat32". 0 when it is not one,
 // is zero, or is larger than MAX_CHIP_SIZE MiB.

@@ -3,6 +3,28 @@
 #include "framework/core/CFileException.h"
 #include "framework/core/Terminal.h"
 
+#include <cstring>
+
+namespace {
+int g_nStdoutError = 0;
+
+// The shell's $'…' form of one byte.
+void AppendEscaped(std::string& text, unsigned char c)
+{
+    static const char kNamed[] = "\a\b\t\n\v\f\r";
+    static const char kLetters[] = "abtnvfr";
+    text += '\\';
+    if (c != 0)
+        if (const char* p = std::strchr(kNamed, c)) {
+            text += kLetters[p - kNamed];
+            return;
+        }
+    text += char('0' + (c >> 6));
+    text += char('0' + ((c >> 3) & 7));
+    text += char('0' + (c & 7));
+}
+}
+
 CString LoadText(UINT nID, const CString& strDetail)
 {
     CString strFormat, strText;
@@ -12,10 +34,62 @@ CString LoadText(UINT nID, const CString& strDetail)
     return strText;
 }
 
+CString QuoteName(const CString& strName)
+{
+    // Each character is kept as itself (in the quoted piece) or as escaped bytes (in a $'…' piece).
+    const BOOL bUtf8 = AfxLocaleIsUtf8();
+    std::string text, quoted, escaped;
+    auto flushQuoted = [&] {
+        if (!quoted.empty()) text += "'" + quoted + "'";
+        quoted.clear();
+    };
+    auto flushEscaped = [&] {
+        if (!escaped.empty()) text += "$'" + escaped + "'";
+        escaped.clear();
+    };
+    const std::u16string& s = strName.Str();
+    for (size_t i = 0; i < s.size(); ++i) {
+        size_t nUnits = 1;
+        if (s[i] >= 0xD800 && s[i] < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) nUnits = 2;
+        const char16_t c = s[i];
+        const std::string bytes = CString(std::u16string_view(s.data() + i, nUnits)).ToUtf8();
+        i += nUnits - 1;
+        // Controls (C0, DEL, C1), bytes kept from a name that is not UTF-8, and, outside a
+        // UTF-8 locale, everything beyond ASCII.
+        const bool bShown = nUnits == 2 ? bool(bUtf8)
+                                        : (c >= 0x20 && c < 0x7F) || (bUtf8 && c >= 0xA0 && !(c >= 0xD800 && c < 0xE000));
+        if (bShown) {
+            flushEscaped();
+            quoted += c == u'\'' ? std::string("'\\''") : bytes;
+        } else {
+            flushQuoted();
+            for (unsigned char b : bytes) AppendEscaped(escaped, b);
+        }
+    }
+    flushQuoted();
+    flushEscaped();
+    if (text.empty()) text = "''";
+    return CString::FromUtf8(text);
+}
+
+CString OneLine(const CString& strText)
+{
+    std::u16string text = strText.Str();
+    for (char16_t& c : text)
+        if (c == u'\n' || c == u'\r') c = u' ';
+    return CString(std::move(text));
+}
+
+void SayBytes(const char* pData, size_t nCount)
+{
+    const int nError = AfxWriteStream(STDOUT_STREAM, pData, nCount);
+    if (nError && !g_nStdoutError) g_nStdoutError = nError;
+}
+
 void SayResult(const CString& strText)
 {
     const std::string text = strText.ToUtf8() + "\n";
-    AfxWriteStream(STDOUT_STREAM, text.data(), text.size());
+    SayBytes(text.data(), text.size());
 }
 
 void SayError(const CString& strText)
@@ -24,3 +98,20 @@ void SayError(const CString& strText)
     AfxWriteStream(STDERR_STREAM, text.data(), text.size());
 }
 
+int StdoutError()
+{
+    return g_nStdoutError;
+}
+
+CString FailureReason(const CFileException& e)
+{
+    // A lock held by another program reads as EWOULDBLOCK, whose words would mislead.
+    if (e.m_cause == CFileException::sharingViolation) return u"in use by another program";
+    if (e.m_lOsError == 0) return OneLine(e.GetErrorMessage());
+    return e.GetOsErrorText();
+}
+
+CString DescribeFailure(const CFileException& e)
+{
+    return QuoteName(e.m_strFileName) + u": " + FailureReason(e);
+}

@@ -1,11 +1,29 @@
 #pragma once
-// What tarvex-cli says: results on standard output, errors on standard error, each prefixed
-// with the program's name so that a script's log shows where it came from.
+// What tarvex-cli says: results on standard output, diagnostics on standard error, each one line
+// that starts "tarvex-cli: " so that a script's log shows where it came from, with every file
+// name quoted as GNU tools quote it.
 
 #include "framework/core/CFileException.h"
 #include "framework/core/CString.h"
 
 // The text of a string-table ID, with strDetail in place of its %s when there is one.
 CString LoadText(UINT nID, const CString& strDetail = CString());
+// A name as GNU tools show it in messages: in single quotes, a quote inside as '\'', and each
+// control character, or byte the terminal cannot show, as $'\n' or $'\351' between the quoted
+// pieces, so that the text prints as one line and can be pasted back into a shell.
+CString QuoteName(const CString& strName);
+
+// strText with each line break as a space: a sentence made for a message box, on one line.
+CString OneLine(const CString& strText);
+
 void SayResult(const CString& strText);
 void SayError(const CString& strText);
+// Raw bytes to standard output, as SayResult writes its lines.
+void SayBytes(const char* pData, size_t nCount);
+// The errno of the first write to standard output that failed (a full disk, a closed pipe), or 0.
+int StdoutError();
+
+// Why a file failed, in the system's words ("No space left on device").
+CString FailureReason(const CFileException& e);
+// A file failure, GNU style: "'/x/a.D02': No space left on device".
+CString DescribeFailure(const CFileException& e);

@@ -15,3 +15,7 @@ int VerifyByRecovery(const CString& strChosen);
 // Before a merge: a set with recovery chips that the merge's check does not find whole is
 // rebuilt first, or refused with every bad chip named. EXIT_FINISHED when the merge may go on.
 int MendBeforeMerge(const CString& strChosen);
+
+// The --to of split and merge: an existing folder whose path the workers can take. EXIT_FINISHED,
+// or EXIT_REFUSED with its message said.
+int CheckDestinationFolder(const CString& strFolder);

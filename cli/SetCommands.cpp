@@ -15,7 +15,6 @@
 #include "framework/core/CSequentialReader.h"
 #include "framework/core/InterruptSignal.h"
 #include "framework/core/Terminal.h"
-#include "res/Resource.h"
 
 #include <cerrno>
 
@@ -40,7 +39,7 @@ ULONGLONG SizeOfFile(const CString& strPath)
 int ReadHeader(SETINFO& set, int nStatusWhenBad)
 {
     if (AfxGetFileKind(set.strHeader) == AFX_FILE_MISSING) {
-        SayError(set.strHeader + u" is missing: the set is unfinished (its split was cancelled or failed).");
+        SayError(QuoteName(set.strHeader) + u" is missing: the set is unfinished (its split was cancelled or failed)");
         return nStatusWhenBad;
     }
     const HEADERCHIP header = ReadHeaderChip(set.strHeader);
@@ -49,16 +48,16 @@ int ReadHeader(SETINFO& set, int nStatusWhenBad)
     case HeaderVerdict::ok:
         return EXIT_FINISHED;
     case HeaderVerdict::notRegular:
-        SayError(LoadText(IDP_BAD_HEADER_CHIP) + u" (" + set.strHeader + u" is not a regular file)");
+        SayError(u"bad header chip: " + QuoteName(set.strHeader) + u" is not a regular file");
         return nStatusWhenBad;
     case HeaderVerdict::fileError:
-        SayError(header.error.Describe());
+        SayError(u"cannot open " + DescribeFailure(header.error));
         return EXIT_OPEN_FAILED;
     default: {
         CString strWhy;
-        if (SizeOfFile(set.strHeader) < HEADER_CHIP_SIZE) strWhy = set.strHeader + u" is shorter than 4 bytes";
-        else strWhy.Format(u"%s counts %d chips; a set has 2 to 100", set.strHeader, INT(header.nTotal));
-        SayError(LoadText(IDP_BAD_HEADER_CHIP) + u" (" + strWhy + u")");
+        if (SizeOfFile(set.strHeader) < HEADER_CHIP_SIZE) strWhy = QuoteName(set.strHeader) + u" is shorter than 4 bytes";
+        else strWhy.Format(u"%s counts %u chips; a set has 2 to 100", QuoteName(set.strHeader), header.nTotal);
+        SayError(u"bad header chip: " + strWhy);
         return nStatusWhenBad;
     }
     }
@@ -69,15 +68,15 @@ int NameSet(const CString& strChosen, SETINFO& set, int nStatusWhenBad)
 {
     const AFX_FILE_KIND kind = AfxGetFileKind(strChosen);
     if (kind == AFX_FILE_MISSING) {
-        SayError(CFileException(CFileException::fileNotFound, ENOENT, strChosen).Describe());
+        SayError(u"cannot open " + DescribeFailure(CFileException(CFileException::fileNotFound, ENOENT, strChosen)));
         return EXIT_OPEN_FAILED;
     }
     if (kind != AFX_FILE_REGULAR) {
-        SayError(strChosen + u" is not a regular file.");
+        SayError(QuoteName(strChosen) + u" is not a regular file");
         return EXIT_REFUSED;
     }
     if (!SetBaseOfChosen(strChosen, set.strBase)) {
-        SayError(strChosen + u" is not a chip (NAME.D01 to NAME.D100) or a header chip (NAME.DQK).");
+        SayError(QuoteName(strChosen) + u" is not a chip (NAME.D01 to NAME.D100) or a header chip (NAME.DQK)");
         return EXIT_REFUSED;
     }
     set.strName = set.strBase.Mid(set.strBase.ReverseFind(u'/') + 1);
@@ -89,27 +88,26 @@ int NameSet(const CString& strChosen, SETINFO& set, int nStatusWhenBad)
 CString PartialNote()
 {
     const CString strPartial = g_mergeWorker.failure.GetPartialPath();
-    return strPartial.IsEmpty() ? CString() : u" (what was joined so far is in " + strPartial + u")";
+    return strPartial.IsEmpty() ? CString() : u" (what was joined so far is in " + QuoteName(strPartial) + u")";
 }
 
-// What ChipProblem found, in words, or an empty text.
-CString DescribeChipProblem(const CString& strPath, const CHIPPROBLEM& problem, const REFERENCECHIP& reference)
+// What ChipProblem found, in words after the chip's name, or an empty text.
+CString DescribeChipProblem(const CHIPPROBLEM& problem, const REFERENCECHIP& reference)
 {
     const CString strSize = CString::FromUtf8(std::to_string(problem.nSize));
     const CString strReferenceSize = CString::FromUtf8(std::to_string(reference.nSize));
     CString strText;
     switch (problem.fault) {
     case ChipFault::none: break;
-    case ChipFault::missing: strText = strPath + u" is missing."; break;
-    case ChipFault::notRegular: strText = strPath + u" is not a regular file."; break;
-    case ChipFault::fileError: strText = problem.error.Describe(); break;
+    case ChipFault::missing: strText = u"missing"; break;
+    case ChipFault::notRegular: strText = u"not a regular file"; break;
+    case ChipFault::fileError: strText = FailureReason(problem.error); break;
     case ChipFault::unlikeReference:
-        strText.Format(u"%s holds %s bytes, chip %u holds %s.", strPath, strSize, reference.nIndex, strReferenceSize);
+        strText.Format(u"holds %s bytes, chip %u holds %s", strSize, reference.nIndex, strReferenceSize);
         break;
-    case ChipFault::empty: strText = strPath + u" is empty."; break;
+    case ChipFault::empty: strText = u"empty"; break;
     case ChipFault::largerThanReference:
-        strText.Format(u"%s holds %s bytes, more than chip %u's %s.", strPath, strSize, reference.nIndex,
-                       strReferenceSize);
+        strText.Format(u"holds %s bytes, more than chip %u's %s", strSize, reference.nIndex, strReferenceSize);
         break;
     }
     return strText;
@@ -144,13 +142,13 @@ public:
             const std::string listed = FindChecksum(m_list, strChip.ToUtf8());
             if (!listed.empty() && listed != digests.chips[i - 1]) {
                 m_bMismatch = TRUE;
-                strWhy = ChipPath(m_set.strBase, INT(i)) + u" does not match its checksum in " + m_strList + u".";
+                strWhy = QuoteName(ChipPath(m_set.strBase, INT(i))) + u" does not match its checksum in " + QuoteName(m_strList);
                 return MergeVerdict::refused;
             }
         }
         if (FindChecksum(m_list, m_set.strName.ToUtf8()) != digests.whole) {
             m_bMismatch = TRUE;
-            strWhy = m_set.strName + u" as joined from the chips does not match its checksum in " + m_strList + u".";
+            strWhy = QuoteName(m_set.strName) + u" as joined from the chips does not match its checksum in " + QuoteName(m_strList);
             return MergeVerdict::refused;
         }
         return MergeVerdict::approved;
@@ -177,39 +175,80 @@ private:
 };
 }
 
+namespace {
+// What verify found, for its lines or its JSON.
+struct VERIFYREPORT {
+    std::vector<std::pair<CString, CString>> problems;  // (file, what is wrong with it)
+    BOOL bChecked = FALSE;                              // a checksum list was read and applied
+};
+
+void Problem(VERIFYREPORT& report, const CString& strFile, const CString& strWhat)
+{
+    report.problems.emplace_back(strFile, strWhat);
+}
+
+// A JSON string of a text; a byte kept from a name that is not UTF-8 goes out as its \udcXX.
+std::string JsonString(const CString& strText)
+{
+    std::string json = "\"";
+    for (char16_t c : strText.Str()) {
+        if (c == u'"' || c == u'\\') {
+            json += '\\';
+            json += char(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            json += char(c);
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
+            json += escape;
+        }
+    }
+    return json + "\"";
+}
+
+void SayJson(const SETINFO& set, const VERIFYREPORT& report)
+{
+    std::string json = "{\"set\": " + JsonString(set.strBase) + ", \"chips\": " + std::to_string(set.nChips) +
+                       ", \"whole\": " + (report.problems.empty() ? "true" : "false") +
+                       ", \"checksums\": " + (report.bChecked ? "true" : "false") + ", \"problems\": [";
+    for (size_t i = 0; i < report.problems.size(); ++i)
+        json += std::string(i ? ", " : "") + "{\"file\": " + JsonString(report.problems[i].first) +
+                ", \"problem\": " + JsonString(report.problems[i].second) + "}";
+    json += "]}\n";
+    SayBytes(json.data(), json.size());
+}
+}
+
 int RunVerify(const CLIOPTIONS& opt)
 {
     if (const int nStatus = VerifyByRecovery(opt.strInput); nStatus >= 0) return nStatus;
     SETINFO set;
     if (int nStatus = NameSet(opt.strInput, set, EXIT_NOT_WHOLE)) return nStatus;
 
+    VERIFYREPORT report;
     std::vector<CString> vecPaths;
     std::vector<ULONGLONG> vecSizes;
-    UINT nProblems = 0;
     BOOL bAllThere = TRUE;
     const REFERENCECHIP reference = ReferenceChip(set.strBase, set.nChips);
     const ULONGLONG nFirstSize = reference.nSize;
     for (UINT i = 1; i <= set.nChips; ++i) {
         const CString strPath = ChipPath(set.strBase, INT(i));
         const CHIPPROBLEM problem = ChipProblem(set.strBase, i, set.nChips, reference);
-        const ULONGLONG nSize = problem.nSize;
-        const CString strProblem = DescribeChipProblem(strPath, problem, reference);
-        if (!strProblem.IsEmpty()) {
-            SayResult(strProblem);
-            ++nProblems;
-        }
+        if (problem.fault != ChipFault::none) Problem(report, strPath, DescribeChipProblem(problem, reference));
         if (AfxGetFileKind(strPath) != AFX_FILE_REGULAR) bAllThere = FALSE;
         vecPaths.push_back(strPath);
-        vecSizes.push_back(nSize);
+        vecSizes.push_back(problem.nSize);
     }
 
     const CString strChecksums = ChecksumPathOf(set.strBase);
-    BOOL bChecked = FALSE;
     if (AfxGetFileKind(strChecksums) != AFX_FILE_MISSING) {
         CHECKSUMLIST list;
         CString strFailure;
-        if (!ReadChecksumFile(strChecksums, list, strFailure)) {
-            SayResult(strFailure);
+        std::vector<CString> vecWarnings;
+        const BOOL bRead = ReadChecksumFile(strChecksums, list, strFailure, &vecWarnings);
+        for (const CString& strWarning : vecWarnings) SayError(strWarning);
+        if (!bRead) {
+            SayError(strFailure);
             return EXIT_NOT_WHOLE;
         }
         // Only the chips that are there are read; the whole file's digest needs them all.
@@ -223,10 +262,9 @@ int RunVerify(const CLIOPTIONS& opt)
         CChipSetHasher hasher(vecPresent);
         ULONGLONG nTotal = hasher.GetTotal();
         hasher.SetWritten(nTotal);
-        CProgressMeter meter(BlockTotal(nTotal), set.nChips, nFirstSize ? BlockTotal(nFirstSize) : 1,
-                             AfxIsTerminal(STDERR_STREAM));
+        CProgressMeter meter(BlockTotal(nTotal), set.nChips, nFirstSize ? BlockTotal(nFirstSize) : 1, ProgressShown(opt));
         if (!hasher.Start()) {
-            SayError(LoadText(IDP_WORKER_NOT_STARTED));
+            SayError(u"cannot start the checksums: the system has no threads left for them");
             return EXIT_IO_FAILED;
         }
         CHIPDIGESTS digests;
@@ -245,44 +283,42 @@ int RunVerify(const CLIOPTIONS& opt)
         waiter.join();
         meter.Finish();
         if (AfxInterruptArrived()) {
-            SayError(u"The verification is canceled!");
+            SayError(u"verify cancelled");
             return EXIT_CANCELED;
         }
         if (!strHashFailure.IsEmpty()) {
-            SayError(strHashFailure);
+            SayError(OneLine(strHashFailure));
             return EXIT_IO_FAILED;
         }
         for (size_t k = 0; k < vecPresent.size(); ++k) {
             const CString strChipName = ChipPath(set.strName, INT(vecIndex[k] + 1));
             const std::string listed = FindChecksum(list, strChipName.ToUtf8());
-            if (listed.empty()) {
-                SayResult(vecPresent[k].strPath + u" has no line in " + strChecksums + u".");
-                ++nProblems;
-            } else if (listed != digests.chips[k]) {
-                SayResult(vecPresent[k].strPath + u" does not match its checksum.");
-                ++nProblems;
-            }
+            if (listed.empty()) Problem(report, vecPresent[k].strPath, u"no line in " + QuoteName(strChecksums));
+            else if (listed != digests.chips[k]) Problem(report, vecPresent[k].strPath, u"checksum does not match");
         }
         const std::string listedWhole = FindChecksum(list, set.strName.ToUtf8());
-        if (bAllThere && listedWhole.empty()) {
-            SayResult(set.strName + u" has no line in " + strChecksums + u".");
-            ++nProblems;
-        } else if (bAllThere && listedWhole != digests.whole) {
-            SayResult(u"The chips joined do not match the checksum of " + set.strName + u".");
-            ++nProblems;
-        }
-        bChecked = TRUE;
+        if (bAllThere && listedWhole.empty())
+            Problem(report, set.strName, u"no line in " + QuoteName(strChecksums));
+        else if (bAllThere && listedWhole != digests.whole)
+            Problem(report, set.strName, u"the chips joined do not match its checksum");
+        report.bChecked = TRUE;
     }
 
+    if (opt.bJson) SayJson(set, report);
+    else
+        for (const auto& [file, what] : report.problems) SayResult(QuoteName(file) + u": " + what);
     CString strSummary;
-    if (nProblems) {
-        strSummary.Format(u"%s: the set is not whole (%u problems).", set.strBase, nProblems);
-        SayResult(strSummary);
+    if (!report.problems.empty()) {
+        const UINT nProblems = UINT(report.problems.size());
+        strSummary.Format(nProblems == 1 ? u"%s: the set is not whole: %u problem" : u"%s: the set is not whole: %u problems",
+                          QuoteName(set.strBase), nProblems);
+        SayError(strSummary);
         return EXIT_NOT_WHOLE;
     }
-    strSummary.Format(bChecked ? u"%s: %u chips, whole; every checksum matches." : u"%s: %u chips, whole (no checksum file).",
-                      set.strBase, set.nChips);
-    SayResult(strSummary);
+    strSummary.Format(report.bChecked ? u"%s: %u chips, whole; every checksum matches"
+                                      : u"%s: %u chips, whole (no checksum list to check their bytes)",
+                      QuoteName(set.strBase), set.nChips);
+    if (opt.bVerbose && !opt.bJson) SayResult(strSummary);
     return EXIT_FINISHED;
 }
 
@@ -291,30 +327,27 @@ int RunMerge(const CLIOPTIONS& opt)
     if (int nStatus = MendBeforeMerge(opt.strInput)) return nStatus;
     SETINFO set;
     if (int nStatus = NameSet(opt.strInput, set, EXIT_REFUSED)) return nStatus;
-    if (AfxGetFileKind(opt.strFolder) != AFX_FILE_DIRECTORY) {
-        SayError(opt.strFolder + u" is not a folder.");
-        return EXIT_OPEN_FAILED;
-    }
+    if (int nStatus = CheckDestinationFolder(opt.strFolder)) return nStatus;
     const CHIPSET chips = CheckChipSet(set.strBase, set.nChips);
     switch (chips.verdict) {
     case ChipSetVerdict::ok:
         break;
     case ChipSetVerdict::badTotal:
-        SayError(LoadText(IDP_BAD_HEADER_CHIP));
+        SayError(u"bad header chip: " + QuoteName(set.strHeader));
         return EXIT_REFUSED;
     case ChipSetVerdict::notRegular:
-        SayError(LoadText(IDP_OPEN_CHIP_FAILED) + u" " + chips.strBadChip + u" is not a regular file.");
+        SayError(u"cannot join: " + QuoteName(chips.strBadChip) + u" is not a regular file");
         return EXIT_REFUSED;
     case ChipSetVerdict::fileError:
-        SayError(LoadText(IDP_OPEN_CHIP_FAILED) + u" " + chips.error.Describe());
+        SayError(u"cannot join: " + DescribeFailure(chips.error));
         // A chip that is not there leaves the set incomplete; one that will not open is a fault.
         return chips.error.m_cause == CFileException::fileNotFound ? EXIT_REFUSED : EXIT_OPEN_FAILED;
     case ChipSetVerdict::wrongSize: {
         CString strWhy;
-        strWhy.Format(u" %s holds %s bytes, which a set whose chip 1 holds %s does not have there.", chips.strBadChip,
+        strWhy.Format(u"%s holds %s bytes, which a set whose chip 1 holds %s does not have there", QuoteName(chips.strBadChip),
                       CString::FromUtf8(std::to_string(SizeOfFile(chips.strBadChip))),
                       CString::FromUtf8(std::to_string(chips.nChipSize)));
-        SayError(LoadText(IDP_OPEN_CHIP_FAILED) + strWhy);
+        SayError(u"cannot join: " + strWhy);
         return EXIT_REFUSED;
     }
     }
@@ -322,11 +355,11 @@ int RunMerge(const CLIOPTIONS& opt)
     const CString strTarget = PathInFolder(opt.strFolder, set.strName);
     const AFX_FILE_KIND targetKind = AfxGetFileKind(strTarget);
     if (targetKind != AFX_FILE_MISSING && !opt.bForce) {
-        SayError(strTarget + u" already exists; give --force to replace it.");
+        SayError(QuoteName(strTarget) + u" already exists; give --force to replace it");
         return EXIT_REFUSED;
     }
     if (targetKind != AFX_FILE_MISSING && targetKind != AFX_FILE_REGULAR) {
-        SayError(strTarget + u" exists and is not a regular file.");
+        SayError(QuoteName(strTarget) + u" exists and is not a regular file");
         return EXIT_REFUSED;
     }
 
@@ -334,12 +367,15 @@ int RunMerge(const CLIOPTIONS& opt)
     const CString strChecksums = ChecksumPathOf(set.strBase);
     if (opt.bVerify) {
         CString strFailure;
-        if (!ReadChecksumFile(strChecksums, list, strFailure)) {
+        std::vector<CString> vecWarnings;
+        const BOOL bRead = ReadChecksumFile(strChecksums, list, strFailure, &vecWarnings);
+        for (const CString& strWarning : vecWarnings) SayError(strWarning);
+        if (!bRead) {
             SayError(strFailure);
             return EXIT_REFUSED;
         }
         if (FindChecksum(list, set.strName.ToUtf8()).empty()) {
-            SayError(set.strName + u" has no line in " + strChecksums + u".");
+            SayError(QuoteName(set.strName) + u" has no line in " + QuoteName(strChecksums));
             return EXIT_REFUSED;
         }
     }
@@ -348,60 +384,67 @@ int RunMerge(const CLIOPTIONS& opt)
     case InputsFit::ok:
         break;
     case InputsFit::targetTooLong:
-        SayError(LoadText(IDP_PATH_TOO_LONG, strTarget));
+        SayError(u"path too long for this system: " + QuoteName(strTarget));
         return EXIT_REFUSED;
     case InputsFit::nameTooLong:
-        SayError(u"The names a merge of " + set.strName + u" needs are longer than the file system of " + opt.strFolder +
-                 u" allows.");
+        SayError(u"the names a merge of " + QuoteName(set.strName) + u" needs are longer than the file system of " +
+                 QuoteName(opt.strFolder) + u" allows");
         return EXIT_REFUSED;
     default:
-        SayError(LoadText(IDP_PATH_TOO_LONG, set.strBase));
+        SayError(u"path too long for this system: " + QuoteName(set.strBase));
         return EXIT_REFUSED;
     }
     // An existing target is replaced only when the user said so, also one that appears meanwhile.
     g_bMergeMayReplace = opt.bForce;
 
+    CString strPlan;
+    strPlan.Format(u"%s: %u chips, %s bytes, to %s", QuoteName(set.strBase), set.nChips,
+                   CString::FromUtf8(std::to_string(chips.nTotalSize)), QuoteName(strTarget));
+    if (opt.bVerbose || opt.bDryRun) SayResult(strPlan);
+    if (opt.bDryRun) return EXIT_FINISHED;
+
     // With --verify the joined file takes its name only when every digest matches, so a target
     // that --force would replace is never lost to a join that fails its checksum.
     CListCheck check(set, chips, list, strChecksums);
     if (opt.bVerify && !check.Start()) {
-        SayError(LoadText(IDP_WORKER_NOT_STARTED));
+        SayError(u"cannot start the checksums: the system has no threads left for them");
         return EXIT_IO_FAILED;
     }
     g_pMergeCheck = opt.bVerify ? &check : nullptr;
 
     HEADLESSRUN run{g_mergeWorker, nullptr};
-    CProgressMeter meter(chips.nBlockTotal, set.nChips, BlockTotal(chips.nChipSize), AfxIsTerminal(STDERR_STREAM));
+    CProgressMeter meter(chips.nBlockTotal, set.nChips, BlockTotal(chips.nChipSize), ProgressShown(opt));
     const UINT nResult = RunWorkerHeadless(run, meter);
     g_pMergeCheck = nullptr;
     switch (nResult) {
     case TR_FINISHED:
         break;
     case TR_CANCELED:
-        SayError(LoadText(IDP_MERGE_CANCELED) + PartialNote());
+        SayError(u"merge cancelled" + PartialNote());
         return EXIT_CANCELED;
     case TR_OPEN_FAILED: {
         // The worker keeps no reason; checking the set again names the chip and says why.
         const CHIPSET again = CheckChipSet(set.strBase, set.nChips);
         CString strWhy;
-        if (again.verdict == ChipSetVerdict::fileError) strWhy = u" " + again.error.Describe();
-        else if (again.verdict != ChipSetVerdict::ok) strWhy = u" " + again.strBadChip;
-        SayError(LoadText(IDP_OPEN_CHIP_FAILED) + strWhy + PartialNote());
+        if (again.verdict == ChipSetVerdict::fileError) strWhy = DescribeFailure(again.error);
+        else if (again.verdict != ChipSetVerdict::ok) strWhy = QuoteName(again.strBadChip);
+        else strWhy = u"a chip would not open";
+        SayError(u"cannot join: " + strWhy + PartialNote());
         return EXIT_OPEN_FAILED;
     }
     case RUN_NOT_STARTED:
-        SayError(LoadText(IDP_WORKER_NOT_STARTED));
+        SayError(u"cannot start the copy: the system has no threads left for it");
         return EXIT_IO_FAILED;
     default:
         if (g_mergeWorker.failure.IsOutputComplete()) {
-            SayError(g_mergeWorker.failure.Get());
+            SayError(OneLine(g_mergeWorker.failure.Get()));
             return EXIT_IO_FAILED;
         }
-        SayError(LoadText(IDP_MERGE_IO_FAILED, g_mergeWorker.failure.Get()) + PartialNote());
+        SayError(u"merge failed: " + OneLine(g_mergeWorker.failure.Get()) + PartialNote());
         return check.FoundMismatch() ? EXIT_NOT_WHOLE : EXIT_IO_FAILED;
     }
 
-    if (opt.bVerify) SayResult(strTarget + u": the checksum matches.");
-    SayResult(LoadText(IDP_MERGE_FINISHED));
+    if (opt.bVerify && opt.bVerbose) SayResult(QuoteName(strTarget) + u": the checksum matches");
+    if (opt.bVerbose) SayResult(QuoteName(strTarget) + u": joined");
     return EXIT_FINISHED;
 }

@@ -21,6 +21,17 @@ int EndBy(int nStatus)
     AfxDieByInterrupt();
     return nStatus;
 }
+
+// A command whose output did not all reach standard output (> /dev/full) has failed, whatever
+// else it did.
+int CheckStdout(int nStatus)
+{
+    if (const int nError = StdoutError()) {
+        SayError(u"write error on standard output: " + CFileException(CFileException::genericException, nError, u"").GetOsErrorText());
+        return nStatus == EXIT_FINISHED ? EXIT_IO_FAILED : nStatus;
+    }
+    return nStatus;
+}
 }
 
 int main(int argc, char** argv)
@@ -40,15 +51,15 @@ int main(int argc, char** argv)
         }
         switch (opt.command) {
         case CliCommand::help:
-            AfxWriteStream(STDOUT_STREAM, UsageText(), std::strlen(UsageText()));
-            return EXIT_FINISHED;
+            SayBytes(UsageText(), std::strlen(UsageText()));
+            return CheckStdout(EXIT_FINISHED);
         case CliCommand::version:
-            SayResult(u"tarvex-cli " TARVEX_VERSION_TEXT);
-            return EXIT_FINISHED;
-        case CliCommand::split: return EndBy(RunSplit(opt));
-        case CliCommand::merge: return EndBy(RunMerge(opt));
-        case CliCommand::verify: return EndBy(RunVerify(opt));
-        case CliCommand::repair: return EndBy(RunRepair(opt));
+            SayResult(u"tarvex-cli (Tarvex) " TARVEX_VERSION_TEXT);
+            return CheckStdout(EXIT_FINISHED);
+        case CliCommand::split: return CheckStdout(EndBy(RunSplit(opt)));
+        case CliCommand::merge: return CheckStdout(EndBy(RunMerge(opt)));
+        case CliCommand::verify: return CheckStdout(EndBy(RunVerify(opt)));
+        case CliCommand::repair: return CheckStdout(EndBy(RunRepair(opt)));
         default: return EXIT_BAD_ARGUMENTS;
         }
     } catch (...) {

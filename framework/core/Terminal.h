@@ -8,5 +8,11 @@ constexpr int STDERR_STREAM = 2;
 
 // TRUE when the stream is a terminal, so that a line that redraws itself makes sense there.
 BOOL AfxIsTerminal(int nStream);
-// Writes all bytes to the stream; nothing is buffered, so a redrawn line shows at once.
-void AfxWriteStream(int nStream, const char* pData, size_t nCount);
+// The terminal's width in columns, or 0 when the stream is no terminal or does not say.
+int AfxTerminalWidth(int nStream);
+// TRUE when the user's locale (LC_ALL, LC_CTYPE, LANG) encodes characters as UTF-8, so that a
+// terminal shows them; otherwise only ASCII is sure to show.
+BOOL AfxLocaleIsUtf8();
+// Writes all bytes to the stream; nothing is buffered, so a redrawn line shows at once. 0 when
+// every byte was written, else the errno of the write that failed.
+int AfxWriteStream(int nStream, const char* pData, size_t nCount);

@@ -42,7 +42,9 @@ TEST(CliCancel, InterruptMidSplitLeavesAnUnfinishedSet)
     CliResult r = tracer.Wait();
 
     EXPECT_EQ(r.status, 130) << r.err;
-    EXPECT_NE(r.err.find("The File Comminuting is canceled!"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("split cancelled: the set '" + dir.file("set/film.avi") + "' is unfinished (no header chip)"),
+              std::string::npos)
+        << r.err;
     // As the desktop program leaves a cancelled split: chip 1 whole, the chip being written
     // partial or whole, no later chip, no header chip, and no checksum list either.
     EXPECT_EQ(FileSize(dir.file("set/film.avi.D01")), kMiB);
@@ -75,7 +77,7 @@ TEST(CliCancel, InterruptMidMergeKeepsTheExistingOutput)
     CliResult r = tracer.Wait();
 
     EXPECT_EQ(r.status, 130) << r.err;
-    EXPECT_NE(r.err.find("The File Merging is canceled! (what was joined so far is in " + dir.file("out/f.part") + ")"),
+    EXPECT_NE(r.err.find("merge cancelled (what was joined so far is in '" + dir.file("out/f.part") + "')"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(ReadFile(dir.file("out/f")), before);
@@ -83,7 +85,7 @@ TEST(CliCancel, InterruptMidMergeKeepsTheExistingOutput)
 }
 
 // A Ctrl-C before any run (here: while strace holds the program at its first write, which is
-// the plan line) still cancels: no chip is written.
+// the plan line of --verbose) still cancels: no chip is written.
 TEST(CliCancel, InterruptBeforeTheRunWritesNoChip)
 {
     TempDir dir;
@@ -92,7 +94,7 @@ TEST(CliCancel, InterruptBeforeTheRunWritesNoChip)
     std::vector<std::string> argv{"strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
                                   "-e", "trace=write",
                                   "-e", "inject=write:delay_enter=1000000:when=1", CliPath(),
-                                  "split", dir.file("f"), "--size", "1", "--to", dir.file("set")};
+                                  "split", dir.file("f"), "--size", "1", "--to", dir.file("set"), "--verbose"};
     CChildProcess tracer(argv, dir.path());
     const pid_t nChild = TracedChild(tracer.pid());
     ASSERT_GT(nChild, 0);

@@ -39,7 +39,7 @@ TEST(CliFault, SplitOntoAFullFileSystem)
     if (!small.IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
     CliResult r = RunCli({"split", dir.file("film.avi"), "--size", "1", "--to", dir.file("small"), "--checksum"});
     EXPECT_EQ(r.status, 5) << r.err;
-    EXPECT_NE(r.err.find("The File Comminuting has failed:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tarvex-cli: split failed: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Disk full while accessing " + dir.file("small/film.avi.D0")), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("(No space left on device)"), std::string::npos) << r.err;
     EXPECT_FALSE(FileExists(dir.file("small/film.avi.DQK")));
@@ -54,9 +54,9 @@ TEST(CliFault, MergeOntoAFullFileSystem)
     if (!small.IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
     CliResult r = RunCli({"merge", dir.file("f.DQK"), "--to", dir.file("small")});
     EXPECT_EQ(r.status, 5) << r.err;
-    EXPECT_NE(r.err.find("The File Merging has failed:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tarvex-cli: merge failed: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("(No space left on device)"), std::string::npos) << r.err;
-    EXPECT_EQ(r.out.find("The File Merging is Finished!"), std::string::npos);
+    EXPECT_EQ(r.out, "");
 }
 
 // A read error while hashing the set: verify stops with the I/O status and names the chip.

@@ -81,7 +81,7 @@ TEST(CliOwnership, MissingChipIsNamedBeforeAnySize)
     fs::create_directories(dir.file("out"));
     CliResult r = RunCli({"merge", dir.file("f.DQK"), "--to", dir.file("out")});
     EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_NE(r.err.find(ChipName(dir.file("f"), 7) + " was not found"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(ChipName(dir.file("f"), 7) + "': No such file or directory"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_empty(dir.file("out")));
 }
 

@@ -24,7 +24,21 @@ TEST(CliProgress, ShownOnATerminal)
     EXPECT_NE(text.find("MiB/s"), std::string::npos) << text;
     EXPECT_NE(text.find(" left"), std::string::npos) << text;
     EXPECT_NE(text.find("chip 4 of 4"), std::string::npos) << text;
-    EXPECT_NE(text.find("The File Comminuting is Finished!"), std::string::npos) << text;
+}
+
+TEST(CliProgress, NoProgressSilencesTheTerminalAndProgressForcesIt)
+{
+    TempDir dir;
+    WritePatternFile(dir.file("f"), 3 * kMiB + 1, 8);
+    fs::create_directories(dir.file("set"));
+    const std::string typescript = dir.file("typescript");
+    const std::string command = CliPath() + " split '" + dir.file("f") + "' --no-progress --size 1 --to '" + dir.file("set") + "'";
+    ASSERT_EQ(Shell("script -qec \"" + command + "\" '" + typescript + "' </dev/null >/dev/null"), 0);
+    EXPECT_EQ(ReadText(typescript).find("MiB/s"), std::string::npos) << ReadText(typescript);
+
+    CliResult forced = RunCli({"split", dir.file("f"), "--size", "1", "--to", dir.file("set"), "--progress"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(forced.err.find("chip 4 of 4"), std::string::npos) << forced.err;
 }
 
 TEST(CliProgress, QuietWhenStandardErrorIsAFile)

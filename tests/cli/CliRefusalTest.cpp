@@ -69,7 +69,7 @@ std::vector<std::string> MergeOf(const Area& a, const std::string& chosen, std::
     return args;
 }
 
-const char* const kSmaller = "The source file is less than cmnt size!\\bYou needn't comminute it at all.";
+const char* const kTooSmall = "is too small to split: two chips need more than 1 MiB";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliRefusal,
@@ -79,13 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "unknown command 'cut'"},
         RefusalCase{"SplitWithoutSource",
                     [](const Area& a) { return std::vector<std::string>{"split", "--size", "1", "--to", a.out}; }, 2,
-                    "Please select the source file!"},
+                    "missing SOURCE"},
         RefusalCase{"SplitSizeZero", [](const Area& a) { return SplitOf(a, kMiB, {"--size", "0"}); }, 2,
-                    "Invalid file size!"},
+                    "invalid chip size '"},
         RefusalCase{"SplitSizeNotANumber", [](const Area& a) { return SplitOf(a, kMiB, {"--size", "1.5"}); }, 2,
-                    "Invalid file size!"},
+                    "invalid chip size '"},
         RefusalCase{"SplitSizeBeyondTyping", [](const Area& a) { return SplitOf(a, kMiB, {"--size", "2097152G"}); },
-                    2, "Invalid file size!"},
+                    2, "invalid chip size '"},
         RefusalCase{"SplitSizeAndParts",
                     [](const Area& a) { return SplitOf(a, kMiB, {"--size", "1", "--parts", "2"}); }, 2,
                     "one of --size and --parts"},
@@ -96,88 +96,106 @@ INSTANTIATE_TEST_SUITE_P(
                         WritePatternFile(a.in + "/src", kMiB, 1);
                         return std::vector<std::string>{"split", a.in + "/src", "--size", "1"};
                     },
-                    2, "Please select folder for destination file(s)!"},
+                    2, "missing --to DIR"},
         RefusalCase{"SplitMergeOption", [](const Area& a) { return SplitOf(a, kMiB, {"--size", "1", "--force"}); },
                     2, "'--force' is not an option of split"},
         RefusalCase{"SplitSourceSmallerThanChip", [](const Area& a) { return SplitOf(a, 2 * kMiB - 1, {"--size", "2"}); },
-                    3, kSmaller},
-        RefusalCase{"SplitEmptySource", [](const Area& a) { return SplitOf(a, 0, {"--size", "1"}); }, 3, kSmaller},
+                    3, "(2097151 bytes) makes fewer than 2 chips of 2 MiB, and a set of one chip does not merge; use --size 1 or less"},
+        RefusalCase{"SplitEmptySource", [](const Area& a) { return SplitOf(a, 0, {"--size", "1"}); }, 3, kTooSmall},
+        RefusalCase{"SplitOneMiBSource", [](const Area& a) { return SplitOf(a, kMiB, {"--size", "1"}); }, 3, kTooSmall},
         RefusalCase{"SplitGibChipOverSmallSource", [](const Area& a) { return SplitOf(a, 3 * kMiB, {"--size", "1G"}); },
-                    3, kSmaller},
+                    3, "makes fewer than 2 chips of 1024 MiB, and a set of one chip does not merge; use --size 2 or less"},
         RefusalCase{"SplitOnePartUnderWholeMiB", [](const Area& a) { return SplitOf(a, kMiB + 1, {"--parts", "1"}); },
-                    3, kSmaller},
+                    3, "makes fewer than 2 chips of 2 MiB, and a set of one chip does not merge; use --size 1 or less"},
+        RefusalCase{"SplitOneChipOfExactlyTheSize", [](const Area& a) { return SplitOf(a, 4 * kMiB, {"--size", "4"}); },
+                    3, "(4194304 bytes) makes fewer than 2 chips of 4 MiB, and a set of one chip does not merge; use --size 3 or less"},
+        RefusalCase{"SplitPartsOne", [](const Area& a) { return SplitOf(a, 4 * kMiB, {"--parts", "1"}); },
+                    3, "makes fewer than 2 chips of 4 MiB"},
         RefusalCase{"SplitHundredAndOneChips",
                     [](const Area& a) {
                         WriteSparsePatternFile(a.in + "/src", 100 * kMiB + 1);
                         return std::vector<std::string>{"split", a.in + "/src", "--size", "1", "--to", a.out};
                     },
-                    3, "The destination files are too many(>100)!"},
+                    3, "(104857601 bytes) needs more than 100 chips of 1 MiB; use --size 2 or --parts 100"},
         RefusalCase{"SplitMissingSource",
                     [](const Area& a) {
                         return std::vector<std::string>{"split", a.in + "/gone", "--size", "1", "--to", a.out};
                     },
-                    4, "/in/gone was not found."},
+                    4, "/in/gone': No such file or directory"},
         RefusalCase{"SplitFifoSource",
                     [](const Area& a) {
                         mkfifo((a.in + "/pipe").c_str(), 0644);
                         return std::vector<std::string>{"split", a.in + "/pipe", "--size", "1", "--to", a.out};
                     },
-                    3, "/in/pipe is not a regular file."},
+                    3, "/in/pipe' is not a regular file"},
         RefusalCase{"SplitFolderSource",
                     [](const Area& a) {
                         return std::vector<std::string>{"split", a.in, "--size", "1", "--to", a.out};
                     },
-                    3, "/in is not a regular file."},
+                    3, "/in' is not a regular file"},
         RefusalCase{"SplitIntoMissingFolder",
                     [](const Area& a) {
                         WritePatternFile(a.in + "/src", 2 * kMiB, 1);
                         return std::vector<std::string>{"split", a.in + "/src", "--size", "1", "--to", a.out + "/no"};
                     },
-                    4, "/out/no is not a folder."},
+                    3, "/out/no' does not exist"},
+        RefusalCase{"SplitIntoAFile",
+                    [](const Area& a) {
+                        WritePatternFile(a.in + "/src", 2 * kMiB, 1);
+                        return std::vector<std::string>{"split", a.in + "/src", "--size", "1", "--to", a.in + "/src"};
+                    },
+                    3, "/in/src' is not a folder"},
+        RefusalCase{"SplitIntoAFolderNameTooLong",
+                    [](const Area& a) {
+                        WritePatternFile(a.in + "/src", 2 * kMiB, 1);
+                        return std::vector<std::string>{"split", a.in + "/src", "--size", "1", "--to",
+                                                        a.out + "/" + std::string(5000, 'x')};
+                    },
+                    3, "destination folder name too long for this system: '"},
         RefusalCase{"MergeUnfinishedSet",
                     [](const Area& a) {
                         WriteSet(a.in + "/f", {kMiB, kMiB, 3}, -1);
                         return MergeOf(a, "f.D02");
                     },
-                    3, "/in/f.DQK is missing: the set is unfinished"},
+                    3, "/in/f.DQK' is missing: the set is unfinished"},
         RefusalCase{"MergeHeaderCountsOne",
                     [](const Area& a) {
                         WriteSet(a.in + "/f", {kMiB}, 1);
                         return MergeOf(a, "f.DQK");
                     },
-                    3, "The header chip file is bad!"},
+                    3, "bad header chip: '"},
         RefusalCase{"MergeHeaderCountsZero",
                     [](const Area& a) {
                         WriteSet(a.in + "/f", {kMiB, 5}, 0);
                         return MergeOf(a, "f.D01");
                     },
-                    3, "The header chip file is bad!"},
+                    3, "bad header chip: '"},
         RefusalCase{"MergeHeaderShort",
                     [](const Area& a) {
                         WriteSet(a.in + "/f", {kMiB, 5}, -1);
                         WriteHeader(a.in + "/f", {2, 0});
                         return MergeOf(a, "f.DQK");
                     },
-                    3, "The header chip file is bad!"},
+                    3, "bad header chip: '"},
         RefusalCase{"MergeMiddleChipMissing",
                     [](const Area& a) {
                         WriteSet(a.in + "/f", {kMiB, kMiB, 3}, 3);
                         fs::remove(a.in + "/f.D02");
                         return MergeOf(a, "f.DQK");
                     },
-                    3, "/in/f.D02 was not found."},
+                    3, "cannot join: '"},
         RefusalCase{"MergeHeaderCountsMoreThanThere",
                     [](const Area& a) {
                         WriteSet(a.in + "/f", {kMiB, kMiB, kMiB}, 5);
                         return MergeOf(a, "f.DQK");
                     },
-                    3, "/in/f.D04 was not found."},
+                    3, "/in/f.D04': No such file or directory"},
         RefusalCase{"MergeChipOfOtherSize",
                     [](const Area& a) {
                         WriteSet(a.in + "/f", {kMiB, kMiB - 1, 3}, 3);
                         return MergeOf(a, "f.DQK");
                     },
-                    3, "/in/f.D02 holds 1048575 bytes"},
+                    3, "/in/f.D02' holds 1048575 bytes"},
         RefusalCase{"MergeChipIsAFolder",
                     [](const Area& a) {
                         WriteSet(a.in + "/f", {kMiB, kMiB, 3}, 3);
@@ -185,26 +203,26 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_directory(a.in + "/f.D03");
                         return MergeOf(a, "f.DQK");
                     },
-                    3, "/in/f.D03 is not a regular file."},
+                    3, "/in/f.D03' is not a regular file"},
         RefusalCase{"MergeOutputExists",
                     [](const Area& a) {
                         WriteSet(a.in + "/f", {kMiB, 3}, 2);
                         WriteFile(a.out + "/f", {9, 9});
                         return MergeOf(a, "f.DQK");
                     },
-                    3, "/out/f already exists; give --force to replace it."},
+                    3, "/out/f' already exists; give --force to replace it"},
         RefusalCase{"MergeVerifyWithoutChecksums",
                     [](const Area& a) {
                         WriteSet(a.in + "/f", {kMiB, 3}, 2);
                         return MergeOf(a, "f.DQK", {"--verify"});
                     },
-                    3, "/in/f.sha256 was not found."},
+                    3, "cannot read '"},
         RefusalCase{"MergeNotAChipName",
                     [](const Area& a) {
                         WriteFile(a.in + "/notes.txt", {1});
                         return MergeOf(a, "notes.txt");
                     },
-                    3, "is not a chip (NAME.D01 to NAME.D100) or a header chip (NAME.DQK)."},
+                    3, "' is not a chip (NAME.D01 to NAME.D100) or a header chip (NAME.DQK)"},
         RefusalCase{"MergeChipNumberZero",
                     [](const Area& a) {
                         WriteFile(a.in + "/f.D00", {1});
@@ -212,13 +230,13 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     3, "is not a chip"},
         RefusalCase{"MergeChosenMissing", [](const Area& a) { return MergeOf(a, "f.DQK"); }, 4,
-                    "/in/f.DQK was not found."},
+                    "/in/f.DQK': No such file or directory"},
         RefusalCase{"MergeWithoutFolder",
                     [](const Area& a) {
                         WriteSet(a.in + "/f", {kMiB, 3}, 2);
                         return std::vector<std::string>{"merge", a.in + "/f.DQK"};
                     },
-                    2, "Please select folder for destination file(s)!"},
+                    2, "missing --to DIR"},
         RefusalCase{"VerifyTakesNoFolder",
                     [](const Area& a) {
                         return std::vector<std::string>{"verify", a.in + "/f.DQK", "--to", a.out};

@@ -44,12 +44,8 @@ TEST_P(CliRoundTrip, SplitVerifyMergeGiveTheSourceBack)
     args.insert(args.end(), {"--to", dir.file("set"), "--checksum"});
     CliResult split = RunCli(args);
     ASSERT_EQ(split.status, 0) << split.err;
-    EXPECT_NE(split.out.find("film.avi: " + std::to_string(c.nChips) + " chips of " +
-                             std::to_string(c.nChipSize / kMiB) + " MiB"),
-              std::string::npos)
-        << split.out;
-    EXPECT_NE(split.out.find("The File Comminuting is Finished!"), std::string::npos);
-    // Quiet: standard error is no terminal here.
+    // Quiet on success, as GNU tools are; standard error is no terminal here, so no progress.
+    EXPECT_EQ(split.out, "");
     EXPECT_EQ(split.err, "");
 
     const std::string base = dir.file("set/film.avi");
@@ -70,14 +66,15 @@ TEST_P(CliRoundTrip, SplitVerifyMergeGiveTheSourceBack)
         EXPECT_NE(ReadText(base + ".sha256").find(Sha256Of(source) + "  film.avi\n"), std::string::npos);
     }
 
-    CliResult verify = RunCli({"verify", base + ".DQK"});
+    CliResult verify = RunCli({"verify", base + ".DQK", "--verbose"});
     EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
     EXPECT_NE(verify.out.find("every checksum matches"), std::string::npos) << verify.out;
 
     // Any chip names the set: here the last one.
     CliResult merge = RunCli({"merge", ChipName(base, int(c.nChips)), "--to", dir.file("back"), "--verify"});
     ASSERT_EQ(merge.status, 0) << merge.err;
-    EXPECT_NE(merge.out.find("The File Merging is Finished!"), std::string::npos);
+    EXPECT_EQ(merge.out, "");
+    EXPECT_EQ(merge.err, "");
     EXPECT_TRUE(FilesEqual(source, dir.file("back/film.avi")));
     EXPECT_EQ(FolderEntries(dir.file("back")), std::vector<std::string>{"film.avi"});
 }

@@ -37,7 +37,7 @@ TEST(CliSignal, CtrlCStopsAShellLoop)
     EXPECT_EQ(r.status, 128 + SIGINT) << r.out;
     EXPECT_EQ(r.out.find("after 1"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("end"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("The File Comminuting is canceled!"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("split cancelled"), std::string::npos) << r.out;
     EXPECT_FALSE(FileExists(dir.file("set1/f.DQK")));
     EXPECT_TRUE(FolderEntries(dir.file("set2")).empty());
 }
@@ -97,7 +97,7 @@ TEST_P(CliDiesBy, TheSignalThatCancelledIt)
     const CliResult r = tracer.Wait();
 
     EXPECT_EQ(r.status, 128 + c.nSignal) << r.err;
-    EXPECT_NE(r.err.find(c.bMerge ? "The File Merging is canceled!" : "The File Comminuting is canceled!"),
+    EXPECT_NE(r.err.find(c.bMerge ? "merge cancelled" : "split cancelled"),
               std::string::npos)
         << r.err;
     EXPECT_FALSE(FileExists(c.bMerge ? dir.file("out/f") : dir.file("out/f.DQK")));

@@ -68,49 +68,79 @@ TEST_P(CliVerifyDamage, NamesTheChipAndSaysNotWhole)
     EXPECT_NE((r.out + r.err).find(Expand(c.reported, base)), std::string::npos) << r.out << r.err;
 }
 
-TEST_F(CliVerifyDamage, AWholeSetPasses)
+TEST_F(CliVerifyDamage, AWholeSetPassesQuietly)
 {
     CliResult r = RunCli({"verify", base + ".DQK"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+}
+
+// A list as people edit it: a comment, a blank line, a line of another tool, a line naming a
+// file outside the folder. The unreadable lines are warned about; the set still checks whole.
+TEST_F(CliVerifyDamage, ListLinesItCannotReadAreWarnedAboutNotFatal)
+{
+    std::string text = "# made by hand\n\n" + ReadText(base + ".sha256") + "MD5 (film.avi) = 0123\n" +
+                       Sha256Of(ChipName(base, 1)) + "  ../x/film.avi.D01\n";
+    WriteFile(base + ".sha256", std::vector<unsigned char>(text.begin(), text.end()));
+    CliResult r = RunCli({"verify", base + ".DQK", "--verbose"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("every checksum matches"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("film.avi.sha256': line 8 is not a SHA-256 checksum line"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("film.avi.sha256': line 9 is not a SHA-256 checksum line"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("line 1 "), std::string::npos) << r.err;
+}
+
+// verify --json: one object a script can read, with each problem by file.
+TEST_F(CliVerifyDamage, JsonNamesEachProblem)
+{
+    CliResult whole = RunCli({"verify", base + ".DQK", "--json"});
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.out, "{\"set\": \"" + base + "\", \"chips\": 4, \"whole\": true, \"checksums\": true, "
+                         "\"problems\": []}\n");
+    fs::remove(ChipName(base, 2));
+    CliResult r = RunCli({"verify", base + ".D01", "--json"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "{\"set\": \"" + base + "\", \"chips\": 4, \"whole\": false, \"checksums\": true, "
+                     "\"problems\": [{\"file\": \"" + ChipName(base, 2) + "\", \"problem\": \"missing\"}]}\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, CliVerifyDamage,
     ::testing::Values(
-        DamageCase{"MissingFirstChip", [](const std::string& b) { fs::remove(ChipName(b, 1)); }, "BASE.D01 is missing.",
+        DamageCase{"MissingFirstChip", [](const std::string& b) { fs::remove(ChipName(b, 1)); }, "'BASE.D01': missing",
                    true},
-        DamageCase{"MissingLastChip", [](const std::string& b) { fs::remove(ChipName(b, 4)); }, "BASE.D04 is missing.",
+        DamageCase{"MissingLastChip", [](const std::string& b) { fs::remove(ChipName(b, 4)); }, "'BASE.D04': missing",
                    true},
         DamageCase{"ShortMiddleChip", [](const std::string& b) { fs::resize_file(ChipName(b, 2), kMiB - 1); },
-                   "BASE.D02 holds 1048575 bytes, chip 1 holds 1048576.", false},
+                   "'BASE.D02': holds 1048575 bytes, chip 1 holds 1048576", false},
         DamageCase{"LongMiddleChip", [](const std::string& b) { fs::resize_file(ChipName(b, 3), kMiB + 1); },
-                   "BASE.D03 holds 1048577 bytes, chip 1 holds 1048576.", true},
+                   "'BASE.D03': holds 1048577 bytes, chip 1 holds 1048576", true},
         DamageCase{"LastChipLargerThanFirst",
                    [](const std::string& b) { fs::resize_file(ChipName(b, 4), kMiB + 1); },
-                   "BASE.D04 holds 1048577 bytes, more than chip 1's 1048576.", false},
+                   "'BASE.D04': holds 1048577 bytes, more than chip 1's 1048576", false},
         DamageCase{"EmptyLastChip", [](const std::string& b) { fs::resize_file(ChipName(b, 4), 0); },
-                   "BASE.D04 is empty.", false},
+                   "'BASE.D04': empty", false},
         DamageCase{"AlteredChip", [](const std::string& b) { FlipByte(ChipName(b, 3), 777); },
-                   "BASE.D03 does not match its checksum.", true, ".D03"},
+                   "'BASE.D03': checksum does not match", true, ".D03"},
         DamageCase{"AlteredLastByte", [](const std::string& b) { FlipByte(ChipName(b, 4), 999); },
-                   "BASE.D04 does not match its checksum.", true},
+                   "'BASE.D04': checksum does not match", true},
         DamageCase{"ChipReplacedByFolder",
                    [](const std::string& b) {
                        fs::remove(ChipName(b, 2));
                        fs::create_directory(ChipName(b, 2));
                    },
-                   "BASE.D02 is not a regular file.", true},
+                   "'BASE.D02': not a regular file", true},
         DamageCase{"MissingHeader", [](const std::string& b) { fs::remove(b + ".DQK"); },
-                   "BASE.DQK is missing: the set is unfinished", true, ".D02"},
+                   "'BASE.DQK' is missing: the set is unfinished", true, ".D02"},
         DamageCase{"HeaderCountsMoreChips",
-                   [](const std::string& b) { WriteHeader(b, {5, 0, 0, 0}); }, "BASE.D05 is missing.", false},
+                   [](const std::string& b) { WriteHeader(b, {5, 0, 0, 0}); }, "'BASE.D05': missing", false},
         DamageCase{"HeaderCountsOne", [](const std::string& b) { WriteHeader(b, {1, 0, 0, 0}); },
-                   "The header chip file is bad!", true},
+                   "bad header chip: 'BASE.DQK' counts ", true},
         DamageCase{"HeaderCountsHundredAndOne", [](const std::string& b) { WriteHeader(b, {101, 0, 0, 0}); },
-                   "The header chip file is bad!", true},
+                   "bad header chip: 'BASE.DQK' counts ", true},
         DamageCase{"ChecksumLineGarbled",
                    [](const std::string& b) { WriteFile(b + ".sha256", {'x', 'y', '\n'}); },
-                   "BASE.sha256: line 1 is not a SHA-256 checksum line.", true}),
+                   "'BASE.sha256': no SHA-256 checksum lines", true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Two damages at once are both named, not only the first.
@@ -120,9 +150,10 @@ TEST_F(CliVerifyDamage, NamesEveryBadChip)
     FlipByte(ChipName(base, 3), 5);
     CliResult r = RunCli({"verify", base + ".DQK"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find(ChipName(base, 1) + " is missing."), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(ChipName(base, 3) + " does not match its checksum."), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find(ChipName(base, 2) + " "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("'" + ChipName(base, 1) + "': missing\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("'" + ChipName(base, 3) + "': checksum does not match\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(ChipName(base, 2)), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("the set is not whole: 2 problems"), std::string::npos) << r.err;
 }
 
 // The joined file is checked after joining: a chip changed together with its own checksum line
@@ -141,7 +172,7 @@ TEST_F(CliVerifyDamage, MergeVerifyCatchesAJoinedFileThatDoesNotMatch)
     CliResult r = RunCli({"merge", base + ".DQK", "--to", dir.file("out"), "--verify"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.err.find("does not match its checksum"), std::string::npos) << r.err;
-    EXPECT_EQ(r.out.find("The File Merging is Finished!"), std::string::npos);
+    EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(dir.file("out/film.avi"))) << "a join that fails its checksum takes no name";
 }
 
@@ -156,7 +187,7 @@ TEST_F(CliVerifyDamage, ForcedMergeVerifyKeepsTheGoodFile)
 
     CliResult r = RunCli({"merge", base + ".DQK", "--to", dir.file("out"), "--verify", "--force"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_NE(r.err.find(ChipName(base, 2) + " does not match its checksum"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(ChipName(base, 2) + "' does not match its checksum"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(dir.file("out/film.avi")), good);
 }
 
