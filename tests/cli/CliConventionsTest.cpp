@@ -2,6 +2,7 @@
 // write to standard output, and file names that are not UTF-8.
 
 #include "CliFixture.h"
+#include "support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,28 @@ TEST(CliConventions, NameThatIsNotUtf8RoundTrips)
     EXPECT_EQ(broken.status, 1);
     EXPECT_EQ(std::count(broken.err.begin(), broken.err.end(), '\n'), 1) << broken.err;
     EXPECT_NE(broken.out.find("$'\\351'' '$'\\n''.bin.D02': missing\n"), std::string::npos) << broken.out;
+}
+
+// The bash completion the package installs: commands, each command's options, presets, and only
+// chip and header-chip names where a set is asked for.
+TEST(CliConventions, BashCompletion)
+{
+    TempDir dir;
+    for (const char* name : {"film.DQK", "film.D07", "film.D100", "notes.txt"}) WriteFile(dir.file(name), {1});
+    const std::string script = SourceDir() + "/packaging/tarvex-cli.bash-completion";
+    auto complete = [&](const std::string& words) {
+        const std::string out = dir.file("out");
+        const std::string command = "cd '" + dir.path() + "' && bash -O extglob -c 'source \"" + script +
+                                    "\"; COMP_WORDS=(" + words + "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                                    "_tarvex_cli; printf \"%s\\n\" \"${COMPREPLY[@]}\" | sort' > '" + out + "'";
+        EXPECT_EQ(Shell(command), 0) << words;
+        return ReadText(out);
+    };
+    EXPECT_EQ(complete("tarvex-cli sp"), "split\n");
+    EXPECT_EQ(complete("tarvex-cli split f --size e"), "email\n");
+    EXPECT_EQ(complete("tarvex-cli verify --j"), "--json\n");
+    EXPECT_EQ(complete("tarvex-cli merge --fo"), "--force\n");
+    EXPECT_EQ(complete("tarvex-cli verify film"), "film.D07\nfilm.D100\nfilm.DQK\n");
 }
 
 }  // namespace
