@@ -9,6 +9,8 @@
 #include "chips/ChipSizing.h"
 #include "chips/HeaderChip.h"
 #include "chips/MergeWorker.h"
+#include "chips/NumberedSet.h"
+#include "chips/ReadableFile.h"
 #include "chips/ChipSetCheck.h"
 #include "chips/WorkerInputs.h"
 #include "framework/core/FileStatus.h"
@@ -17,6 +19,7 @@
 #include "framework/core/Terminal.h"
 
 #include <cerrno>
+#include <zlib.h>
 
 namespace {
 // A set as its files say: the header chip's count and each chip's kind and size.
@@ -219,8 +222,141 @@ void SayJson(const SETINFO& set, const VERIFYREPORT& report)
 }
 }
 
+namespace {
+// The CRC-32 (as zlib computes it) of the pieces in order; FALSE with the failure said, or on a
+// cancel.
+BOOL CrcOfPieces(const std::vector<CString>& vecPieces, uint32_t& nCrc, int& nStatus)
+{
+    std::vector<BYTE> buffer(BLOCK_SIZE);
+    uLong crc = crc32_z(0L, Z_NULL, 0);
+    for (const CString& strPiece : vecPieces) {
+        CSequentialReader reader;
+        CFileException e;
+        if (!reader.Open(strPiece, &e)) {
+            SayError(u"cannot read " + DescribeFailure(e));
+            nStatus = EXIT_OPEN_FAILED;
+            return FALSE;
+        }
+        for (;;) {
+            if (AfxInterruptArrived()) {
+                SayError(u"verify cancelled");
+                nStatus = EXIT_CANCELED;
+                return FALSE;
+            }
+            const UINT nRead = reader.Read(buffer.data(), BLOCK_SIZE, &e);
+            if (nRead == CSequentialReader::readFailed) {
+                SayError(u"cannot read " + DescribeFailure(e));
+                nStatus = EXIT_IO_FAILED;
+                return FALSE;
+            }
+            if (nRead == 0) break;
+            crc = crc32_z(crc, buffer.data(), nRead);
+        }
+    }
+    nCrc = uint32_t(crc);
+    return TRUE;
+}
+
+// verify of a set another tool wrote: NAME.001 … up to the first missing number, their sizes
+// as a split gives them, and, with NAME.crc beside them, its size and CRC-32.
+int VerifyNumberedSet(const CLIOPTIONS& opt, const CString& strBase, int nDigits)
+{
+    SETINFO set;
+    set.strBase = strBase;
+    set.strName = strBase.Mid(strBase.ReverseFind(u'/') + 1);
+    for (int nWidth = 3; nDigits == 0 && nWidth <= 9; ++nWidth)
+        if (AfxGetFileKind(NumberedPiecePath(strBase, 1, nWidth)) != AFX_FILE_MISSING) nDigits = nWidth;
+    if (nDigits == 0) {
+        SayError(QuoteName(NumberedPiecePath(strBase, 1, 3)) + u": missing: the set has no first piece");
+        return EXIT_NOT_WHOLE;
+    }
+    std::vector<CString> vecPieces;
+    for (UINT i = 1; AfxGetFileKind(NumberedPiecePath(strBase, i, nDigits)) != AFX_FILE_MISSING; ++i)
+        vecPieces.push_back(NumberedPiecePath(strBase, i, nDigits));
+    set.nChips = UINT(vecPieces.size());
+
+    VERIFYREPORT report;
+    if (vecPieces.empty()) Problem(report, NumberedPiecePath(strBase, 1, nDigits), u"missing");
+    ULONGLONG nFirstSize = 0, nTotal = 0;
+    for (size_t k = 0; k < vecPieces.size(); ++k) {
+        const READABLEFILE piece = CheckReadableFile(vecPieces[k]);
+        if (piece.verdict == FileVerdict::notRegular) {
+            Problem(report, vecPieces[k], u"not a regular file");
+            continue;
+        }
+        if (piece.verdict == FileVerdict::fileError) {
+            Problem(report, vecPieces[k], FailureReason(piece.error));
+            continue;
+        }
+        if (k == 0) nFirstSize = piece.nSize;
+        nTotal += piece.nSize;
+        const CString strSize = CString::FromUtf8(std::to_string(piece.nSize));
+        const CString strFirst = CString::FromUtf8(std::to_string(nFirstSize));
+        const BOOL bLast = k + 1 == vecPieces.size();
+        if (piece.nSize == 0 && (bLast || k == 0)) Problem(report, vecPieces[k], u"empty");
+        else if (!bLast && piece.nSize != nFirstSize) Problem(report, vecPieces[k], u"holds " + strSize + u" bytes, piece 1 holds " + strFirst);
+        else if (bLast && piece.nSize > nFirstSize) Problem(report, vecPieces[k], u"holds " + strSize + u" bytes, more than piece 1's " + strFirst);
+    }
+
+    const CString strSidecar = CrcSidecarPathOf(strBase);
+    if (AfxGetFileKind(strSidecar) != AFX_FILE_MISSING && report.problems.empty()) {
+        CSequentialReader reader;
+        CFileException e;
+        std::string text(64 * 1024 + 1, '\0');
+        UINT nRead = 0;
+        if (!reader.Open(strSidecar, &e) || (nRead = reader.Read(text.data(), UINT(text.size()), &e)) == CSequentialReader::readFailed) {
+            SayError(u"cannot read " + DescribeFailure(e));
+            return EXIT_OPEN_FAILED;
+        }
+        text.resize(nRead);
+        CRCSIDECAR sidecar;
+        if (nRead > 64 * 1024 || !ParseCrcSidecar(text, sidecar)) {
+            Problem(report, strSidecar, u"not a filename=/size=/crc32= list");
+        } else {
+            if (sidecar.bHasSize && sidecar.nSize != nTotal)
+                Problem(report, strSidecar, u"says " + CString::FromUtf8(std::to_string(sidecar.nSize)) + u" bytes, the pieces hold " +
+                                                CString::FromUtf8(std::to_string(nTotal)));
+            uint32_t nCrc = 0;
+            int nStatus = EXIT_FINISHED;
+            if (sidecar.bHasCrc && !CrcOfPieces(vecPieces, nCrc, nStatus)) return nStatus;
+            if (sidecar.bHasCrc && nCrc != sidecar.nCrc) Problem(report, strSidecar, u"the pieces joined do not match its CRC-32");
+            if (!sidecar.fileName.empty()) set.strName = CString::FromUtf8(sidecar.fileName);
+            report.bChecked = sidecar.bHasCrc;
+        }
+    }
+
+    if (opt.bJson) SayJson(set, report);
+    else
+        for (const auto& [file, what] : report.problems) SayResult(QuoteName(file) + u": " + what);
+    if (!report.problems.empty()) {
+        CString strSummary;
+        const UINT nProblems = UINT(report.problems.size());
+        strSummary.Format(nProblems == 1 ? u"%s: the set is not whole: %u problem" : u"%s: the set is not whole: %u problems",
+                          QuoteName(strBase), nProblems);
+        SayError(strSummary);
+        return EXIT_NOT_WHOLE;
+    }
+    CString strSummary;
+    strSummary.Format(report.bChecked ? u"%s: %u pieces of %s, whole; the CRC-32 matches" : u"%s: %u pieces of %s, whole (no CRC-32 to check their bytes)",
+                      QuoteName(strBase), set.nChips, QuoteName(set.strName));
+    if (opt.bVerbose && !opt.bJson) SayResult(strSummary);
+    return EXIT_FINISHED;
+}
+
+// The base and width of a set another tool wrote, when strChosen names one and not one of ours.
+BOOL IsNumberedChoice(const CString& strChosen, CString& strBase, int& nDigits)
+{
+    CString strOurs;
+    return AfxGetFileKind(strChosen) == AFX_FILE_REGULAR && !SetBaseOfChosen(strChosen, strOurs) &&
+           NumberedBaseOfChosen(strChosen, strBase, nDigits);
+}
+}
+
 int RunVerify(const CLIOPTIONS& opt)
 {
+    CString strNumberedBase;
+    int nDigits = 0;
+    if (IsNumberedChoice(opt.strInput, strNumberedBase, nDigits)) return VerifyNumberedSet(opt, strNumberedBase, nDigits);
     if (const int nStatus = VerifyByRecovery(opt.strInput); nStatus >= 0) return nStatus;
     SETINFO set;
     if (int nStatus = NameSet(opt.strInput, set, EXIT_NOT_WHOLE)) return nStatus;
@@ -324,6 +460,13 @@ int RunVerify(const CLIOPTIONS& opt)
 
 int RunMerge(const CLIOPTIONS& opt)
 {
+    CString strNumberedBase;
+    int nDigits = 0;
+    if (IsNumberedChoice(opt.strInput, strNumberedBase, nDigits)) {
+        SayError(QuoteName(opt.strInput) + u" belongs to a numbered set of another tool, which merge does not join; check it "
+                                           u"with verify and join it with cat");
+        return EXIT_REFUSED;
+    }
     if (int nStatus = MendBeforeMerge(opt.strInput)) return nStatus;
     SETINFO set;
     if (int nStatus = NameSet(opt.strInput, set, EXIT_REFUSED)) return nStatus;

@@ -20,7 +20,7 @@ packages=(
   openbox wmctrl xdotool qt6-translations-l10n adwaita-qt6
   strace util-linux coreutils procps
   xfsprogs btrfs-progs
-  libssl-dev libisal-dev par2 valgrind
+  libssl-dev libisal-dev par2 valgrind zlib1g-dev
   clang libclang-rt-14-dev
   desktop-file-utils appstream lintian dpkg-dev fakeroot imagemagick x11-utils
 )

@@ -191,4 +191,32 @@ TEST_F(CliVerifyDamage, ForcedMergeVerifyKeepsTheGoodFile)
     EXPECT_EQ(ReadFile(dir.file("out/film.avi")), good);
 }
 
+// A set another tool wrote: NAME.001 … and the NAME.crc sidecar of two-panel file managers.
+TEST(CliVerifyNumbered, PiecesAndSidecarAreChecked)
+{
+    TempDir dir;
+    WritePatternFile(dir.file("film.avi"), 2 * kMiB + 5, 3);
+    ASSERT_EQ(Shell("cd '" + dir.path() + "' && split -b 1M -a 3 --numeric-suffixes=1 film.avi film.avi. && "
+                    "python3 -c 'import zlib; print(\"filename=film.avi\\r\\nsize=%d\\r\\ncrc32=%08X\\r\" % (2097157, "
+                    "zlib.crc32(open(\"film.avi\", \"rb\").read())))' > film.avi.crc"),
+              0);
+    CliResult whole = RunCli({"verify", dir.file("film.avi.002"), "--verbose"});
+    EXPECT_EQ(whole.status, 0) << whole.out << whole.err;
+    EXPECT_NE(whole.out.find("3 pieces of 'film.avi', whole; the CRC-32 matches"), std::string::npos) << whole.out;
+    EXPECT_EQ(RunCli({"verify", dir.file("film.avi.crc")}).status, 0);
+
+    // A changed byte fails the CRC; a missing middle piece ends the set early and its size is wrong.
+    WriteFile(dir.file("film.avi.003"), {1, 2, 3, 4, 6});
+    CliResult altered = RunCli({"verify", dir.file("film.avi.001")});
+    EXPECT_EQ(altered.status, 1);
+    EXPECT_NE(altered.out.find("film.avi.crc': the pieces joined do not match its CRC-32"), std::string::npos) << altered.out;
+    std::filesystem::remove(dir.file("film.avi.002"));
+    CliResult cut = RunCli({"verify", dir.file("film.avi.001")});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.out.find("film.avi.crc': says 2097157 bytes, the pieces hold 1048576"), std::string::npos) << cut.out;
+
+    CliResult merge = RunCli({"merge", dir.file("film.avi.001"), "--to", dir.file("out")});
+    EXPECT_EQ(merge.status, 3) << merge.err;
+}
+
 }  // namespace
