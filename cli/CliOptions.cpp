@@ -116,7 +116,8 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
             bInlineValue = TRUE;
         }
         const bool bTakesValue = name == "--size" || name == "--parts" || name == "--to" || name == "--recovery";
-        const bool bSplitOnly = name == "--size" || name == "--parts" || name == "--checksum" || name == "--recovery";
+        const bool bSplitOnly =
+            name == "--size" || name == "--parts" || name == "--checksum" || name == "--recovery" || name == "--join-kit";
         const bool bMergeOnly = name == "--force" || name == "--verify";
         const bool bVerifyOnly = name == "--json";
         const bool bWriting = name == "--dry-run";
@@ -162,6 +163,8 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
             opt.strFolder = CString::FromUtf8(value);
         } else if (name == "--checksum") {
             opt.bChecksum = TRUE;
+        } else if (name == "--join-kit") {
+            opt.bJoinKit = TRUE;
         } else if (name == "--force") {
             opt.bForce = TRUE;
         } else if (name == "--verify") {
@@ -209,6 +212,7 @@ const char* UsageText()
         std::string text =
             "Usage:\n"
             "  tarvex-cli split SOURCE (--size N[M|G] | --size PRESET | --parts K) --to DIR [--checksum]\n"
+            "                   [--join-kit]\n"
             "  tarvex-cli merge CHIP-OR-HEADER --to DIR [--force] [--verify]\n"
             "                   [--recovery K] [--join-kit]\n"
             "  tarvex-cli verify CHIP-OR-HEADER [--json]\n"
@@ -229,6 +233,8 @@ const char* UsageText()
             "                  file) beside the chips, in the format sha256sum -c reads\n"
             "  --recovery K    also writes K recovery chips NAME.R01 ... (1 to 156): any K missing\n"
             "                  or damaged chips of the set can then be rebuilt\n"
+            "  --join-kit      also writes NAME.join.sh and NAME.join.cmd, which join the set\n"
+            "                  (and check it, with --checksum) where this program is not installed\n"
             "merge   joins the set that a chip or the header chip names into DIR/NAME.\n"
             "  --force         replaces an existing DIR/NAME (only once the join is complete)\n"
             "  --verify        checks the joined file against NAME.sha256\n"

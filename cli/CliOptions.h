@@ -19,6 +19,7 @@ struct CLIOPTIONS {
     UINT nParts = 0;     // --parts, 1 to 100; 0 when not given
     UINT nRecovery = 0;  // --recovery, 1 to MAX_RECOVERY_TOTAL; 0 when not given
     BOOL bChecksum = FALSE;
+    BOOL bJoinKit = FALSE;  // split --join-kit: NAME.join.sh and NAME.join.cmd beside the chips
     BOOL bForce = FALSE;
     BOOL bVerify = FALSE;
     BOOL bVerbose = FALSE;  // --verbose: the plan and the result on standard output

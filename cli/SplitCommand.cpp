@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
 #include "cli/HeadlessRun.h"
+#include "cli/JoinKit.h"
 
 #include "chips/ChipNaming.h"
 #include "chips/ChipSizing.h"
@@ -133,6 +134,12 @@ int RunSplit(const CLIOPTIONS& opt)
                    QuoteName(ChipPath(strBase, 1)), QuoteName(ChipPath(strBase, INT(plan.nChipTotal))),
                    QuoteName(HeaderChipPath(strBase)));
     if (opt.nRecovery) strPlan.AppendFormat(u", and %u recovery chips", opt.nRecovery);
+    for (const CString& strKit : {JoinKitShellPath(strBase), JoinKitCmdPath(strBase)})
+        if (opt.bJoinKit && !JoinKitNameIsFree(strKit)) {
+            SayError(QuoteName(strKit) + u" is not a join kit of this program's, so it is left as it is; move it away or "
+                                         u"split without --join-kit");
+            return EXIT_REFUSED;
+        }
     if (opt.bVerbose || opt.bDryRun) SayResult(strPlan);
     if (opt.bDryRun) return EXIT_FINISHED;
 
@@ -187,6 +194,7 @@ int RunSplit(const CLIOPTIONS& opt)
         return EXIT_IO_FAILED;
     }
 
+    std::string wholeDigest;
     if (opt.bChecksum) {
         hasher.SetWritten(nFileSize);
         CHIPDIGESTS digests;
@@ -205,11 +213,19 @@ int RunSplit(const CLIOPTIONS& opt)
         for (size_t i = 0; i < vecPieces.size(); ++i)
             list.emplace_back(ChipPath(strName, INT(i + 1)).ToUtf8(), digests.chips[i]);
         list.emplace_back(strName.ToUtf8(), digests.whole);
+        wholeDigest = digests.whole;
         if (!ListNameIsFree(strFolder, strName)) {
             SayError(QuoteName(strChecksums) + u" appeared during the run and is not this program's; no list is written");
             return EXIT_IO_FAILED;
         }
         if (!WriteChecksumFile(strChecksums, list, source.nMode & 0666, strFailure)) {
+            SayError(strFailure);
+            return EXIT_IO_FAILED;
+        }
+    }
+    if (opt.bJoinKit) {
+        CString strFailure;
+        if (!WriteJoinKit(strBase, plan.nChipTotal, nFileSize, wholeDigest, strFailure)) {
             SayError(strFailure);
             return EXIT_IO_FAILED;
         }

@@ -59,5 +59,9 @@ std::vector<std::string> FolderEntries(const std::string& dir)
 
 bool FilesEqual(const std::string& a, const std::string& b)
 {
-    return Shell("cmp -s '" + a + "' '" + b + "'") == 0;
+    // Compared here, not by a shell command line, so that any name works.
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    if (!fa || !fb) return false;
+    return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
 }
