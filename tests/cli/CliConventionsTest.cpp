@@ -82,7 +82,8 @@ TEST(CliConventions, NameThatIsNotUtf8RoundTrips)
 TEST(CliConventions, BashCompletion)
 {
     TempDir dir;
-    for (const char* name : {"film.DQK", "film.D07", "film.D100", "notes.txt"}) WriteFile(dir.file(name), {1});
+    for (const char* name : {"film.DQK", "film.D07", "film.D100", "film.R01", "notes.txt", "raw.001", "raw.crc"})
+        WriteFile(dir.file(name), {1});
     const std::string script = SourceDir() + "/packaging/tarvex-cli.bash-completion";
     auto complete = [&](const std::string& words) {
         const std::string out = dir.file("out");
@@ -93,10 +94,12 @@ TEST(CliConventions, BashCompletion)
         return ReadText(out);
     };
     EXPECT_EQ(complete("tarvex-cli sp"), "split\n");
+    EXPECT_EQ(complete("tarvex-cli rep"), "repair\n");
     EXPECT_EQ(complete("tarvex-cli split f --size e"), "email\n");
     EXPECT_EQ(complete("tarvex-cli verify --j"), "--json\n");
     EXPECT_EQ(complete("tarvex-cli merge --fo"), "--force\n");
-    EXPECT_EQ(complete("tarvex-cli verify film"), "film.D07\nfilm.D100\nfilm.DQK\n");
+    EXPECT_EQ(complete("tarvex-cli verify film"), "film.D07\nfilm.D100\nfilm.DQK\nfilm.R01\n");
+    EXPECT_EQ(complete("tarvex-cli verify raw"), "raw.001\nraw.crc\n");
 }
 
 }  // namespace
