@@ -103,25 +103,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const CHIPSET set = CheckChipSet(ChipBaseOf(strChosen), head.nTotal);
 
-    // What the set is, chip by chip: the first chip that does not fit, or none.
+    // What the set is: the first chip that is not a regular file, else the first whose size does
+    // not fit, else none. Every chip is looked for before any size counts.
     size_t nFirstBad = 0;
     ChipSetVerdict expected = ChipSetVerdict::ok;
     const size_t nChipSize = chips[1].nSize;
     unsigned long long nTotalSize = 0;
     for (size_t i = 1; i <= head.nTotal && nFirstBad == 0; ++i) {
         const Chip& chip = chips[i];
+        if (chip.kind == Kind::folder || chip.kind == Kind::fifo) expected = ChipSetVerdict::notRegular;
+        else if (chip.kind != Kind::file) expected = ChipSetVerdict::fileError;
+        else continue;
+        nFirstBad = i;
+    }
+    for (size_t i = 1; i <= head.nTotal && nFirstBad == 0; ++i) {
+        const Chip& chip = chips[i];
         const bool bLast = i == head.nTotal;
-        if (chip.kind == Kind::folder || chip.kind == Kind::fifo) {
-            expected = ChipSetVerdict::notRegular;
-        } else if (chip.kind != Kind::file) {
-            expected = ChipSetVerdict::fileError;
-        } else if (chip.nSize == 0 || (bLast ? chip.nSize > nChipSize : chip.nSize != nChipSize)) {
+        if (chip.nSize == 0 || (bLast ? chip.nSize > nChipSize : chip.nSize != nChipSize)) {
             expected = ChipSetVerdict::wrongSize;
+            nFirstBad = i;
         } else {
             nTotalSize += chip.nSize;
-            continue;
         }
-        nFirstBad = i;
     }
 
     Check(set.verdict == expected, "the set's verdict is that of its first chip that does not fit");
