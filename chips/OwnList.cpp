@@ -37,9 +37,16 @@ CString ChecksumListName(const CString& strName)
 
 BOOL IsOwnChecksumList(const CFolder& folder, const CString& strName)
 {
+    OWNLIST list;
+    return ReadOwnChecksumList(folder, strName, list);
+}
+
+BOOL ReadOwnChecksumList(const CFolder& folder, const CString& strName, OWNLIST& list)
+{
+    list = OWNLIST{};
     const CString strList = ChecksumListName(strName);
-    FILEIDENTITY list;
-    if (folder.GetEntryKind(strList, &list) != EntryKind::regular || list.nSize > MAX_OWN_LIST) return FALSE;
+    FILEIDENTITY file;
+    if (folder.GetEntryKind(strList, &file) != EntryKind::regular || file.nSize > MAX_OWN_LIST) return FALSE;
     CSequentialReader reader;
     if (!reader.Open(folder.PathOf(strList))) return FALSE;
     std::string text(MAX_OWN_LIST + 1, '\0');
@@ -59,8 +66,10 @@ BOOL IsOwnChecksumList(const CFolder& folder, const CString& strName)
         // Names with a backslash or a newline are written escaped, the line led by a backslash.
         const BOOL bEscaped = line[0] == '\\';
         if (bEscaped) line.erase(0, 1);
-        if (line.size() < 67 || !IsHex64(line.substr(0, 64)) || line[64] != ' ' || (line[65] != ' ' && line[65] != '*'))
+        if (line.size() < 67 || !IsHex64(line.substr(0, 64)) || line[64] != ' ' || (line[65] != ' ' && line[65] != '*')) {
+            list = OWNLIST{};
             return FALSE;
+        }
         std::string name;
         for (size_t i = 66; i < line.size(); ++i) {
             if (bEscaped && line[i] == '\\' && i + 1 < line.size()) {
@@ -71,8 +80,20 @@ BOOL IsOwnChecksumList(const CFolder& folder, const CString& strName)
             }
         }
         const int nIndex = ChipIndexOf(name, setName);
-        if (nIndex < 0) return FALSE;
-        if (nIndex > 0) bChip = TRUE;
+        if (nIndex < 0) {
+            list = OWNLIST{};
+            return FALSE;
+        }
+        std::string digest = line.substr(0, 64);
+        for (char& c : digest) c = c >= 'A' && c <= 'F' ? char(c - 'A' + 'a') : c;
+        if (nIndex == 0) {
+            list.whole = digest;
+            continue;
+        }
+        bChip = TRUE;
+        if (list.chips.size() < size_t(nIndex)) list.chips.resize(size_t(nIndex));
+        list.chips[size_t(nIndex) - 1] = digest;
     }
+    if (!bChip) list = OWNLIST{};
     return bChip;
 }

@@ -5,6 +5,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/HeadlessRun.h"
 
+#include "chips/CDigestCheck.h"
 #include "chips/ChipNaming.h"
 #include "chips/ChipSizing.h"
 #include "chips/HeaderChip.h"
@@ -116,66 +117,24 @@ CString DescribeChipProblem(const CHIPPROBLEM& problem, const REFERENCECHIP& ref
     return strText;
 }
 
-// The merge's check against the set's list: every chip's digest and the whole file's, made from
-// the chips on threads of their own while the worker joins them; the joined file takes its name
-// only when each digest that the list holds matches.
-class CListCheck : public CMergeCheck {
-public:
-    CListCheck(const SETINFO& set, const CHIPSET& chips, const CHECKSUMLIST& list, const CString& strList)
-        : m_set(set), m_list(list), m_strList(strList), m_hasher(ChipPieces(set, chips))
-    {
+// The merge's check against the set's list: the digests of every chip and of the whole file
+// that the list holds, in the chips' order.
+CDigestCheck MakeListCheck(const SETINFO& set, const CHIPSET& chips, const CHECKSUMLIST& list, const CString& strList)
+{
+    std::vector<HASHPIECE> vecPieces;
+    std::vector<std::string> vecDigests;
+    for (UINT i = 1; i <= set.nChips; ++i) {
+        const ULONGLONG nSize = i < set.nChips ? chips.nChipSize : chips.nTotalSize - chips.nChipSize * (set.nChips - 1);
+        vecPieces.push_back({ChipPath(set.strBase, INT(i)), 0, nSize});
+        vecDigests.push_back(FindChecksum(list, ChipPath(set.strName, INT(i)).ToUtf8()));
     }
-    BOOL Start()
-    {
-        m_hasher.SetWritten(m_hasher.GetTotal());
-        return m_hasher.Start();
-    }
-    MergeVerdict Approve(CWorkerRun& run, CString& strWhy) override
-    {
-        CHIPDIGESTS digests;
-        CString strFailure;
-        const BOOL bHashed = m_hasher.Wait(digests, strFailure);
-        if (!run.IsRunning() || AfxInterruptArrived()) return MergeVerdict::stopped;
-        if (!bHashed) {
-            strWhy = strFailure;
-            return MergeVerdict::refused;
-        }
-        for (UINT i = 1; i <= m_set.nChips; ++i) {
-            const CString strChip = ChipPath(m_set.strName, INT(i));
-            const std::string listed = FindChecksum(m_list, strChip.ToUtf8());
-            if (!listed.empty() && listed != digests.chips[i - 1]) {
-                m_bMismatch = TRUE;
-                strWhy = QuoteName(ChipPath(m_set.strBase, INT(i))) + u" does not match its checksum in " + QuoteName(m_strList);
-                return MergeVerdict::refused;
-            }
-        }
-        if (FindChecksum(m_list, m_set.strName.ToUtf8()) != digests.whole) {
-            m_bMismatch = TRUE;
-            strWhy = QuoteName(m_set.strName) + u" as joined from the chips does not match its checksum in " + QuoteName(m_strList);
-            return MergeVerdict::refused;
-        }
-        return MergeVerdict::approved;
-    }
-    // TRUE when the check refused because a digest did not match (not for a read that failed).
-    BOOL FoundMismatch() const { return m_bMismatch; }
-
-private:
-    static std::vector<HASHPIECE> ChipPieces(const SETINFO& set, const CHIPSET& chips)
-    {
-        std::vector<HASHPIECE> vecPieces;
-        for (UINT i = 1; i <= set.nChips; ++i) {
-            const ULONGLONG nSize = i < set.nChips ? chips.nChipSize : chips.nTotalSize - chips.nChipSize * (set.nChips - 1);
-            vecPieces.push_back({ChipPath(set.strBase, INT(i)), 0, nSize});
-        }
-        return vecPieces;
-    }
-
-    const SETINFO& m_set;
-    const CHECKSUMLIST& m_list;
-    CString m_strList;
-    CChipSetHasher m_hasher;
-    BOOL m_bMismatch = FALSE;
-};
+    auto describe = [set, strList](UINT nChip) {
+        if (nChip == 0)
+            return QuoteName(set.strName) + u" as joined from the chips does not match its checksum in " + QuoteName(strList);
+        return QuoteName(ChipPath(set.strBase, INT(nChip))) + u" does not match its checksum in " + QuoteName(strList);
+    };
+    return CDigestCheck(std::move(vecPieces), std::move(vecDigests), FindChecksum(list, set.strName.ToUtf8()), describe);
+}
 }
 
 namespace {
@@ -548,7 +507,7 @@ int RunMerge(const CLIOPTIONS& opt)
 
     // With --verify the joined file takes its name only when every digest matches, so a target
     // that --force would replace is never lost to a join that fails its checksum.
-    CListCheck check(set, chips, list, strChecksums);
+    CDigestCheck check = MakeListCheck(set, chips, list, strChecksums);
     if (opt.bVerify && !check.Start()) {
         SayError(u"cannot start the checksums: the system has no threads left for them");
         return EXIT_IO_FAILED;

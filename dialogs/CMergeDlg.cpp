@@ -1,5 +1,7 @@
 #include "dialogs/CMergeDlg.h"
 
+#include "chips/OwnList.h"
+
 #include "chips/ChipNaming.h"
 #include "chips/ChipSetCheck.h"
 #include "chips/HeaderChip.h"
@@ -196,7 +198,38 @@ void CMergeDlg::OnMerge()
     // A folder of that name is never replaced: the worker fails on it and says why.
     g_bMergeMayReplace = bTaken || AfxGetFileKind(strTarget) == AFX_FILE_DIRECTORY;
 
+    CheckAgainstList(strBase, set, nTotal);
     StartRun({set.nTotalSize, set.nBlockTotal, nTotal, UINT((set.nChipSize + BLOCK_SIZE - 1) / BLOCK_SIZE)});
+    if (!IsWorkerAlive(g_mergeWorker)) {
+        g_pMergeCheck = nullptr;
+        m_pListCheck.reset();
+    }
+}
+
+void CMergeDlg::CheckAgainstList(const CString& strBase, const CHIPSET& set, UINT nTotal)
+{
+    g_pMergeCheck = nullptr;
+    m_pListCheck.reset();
+    const int nSlash = strBase.ReverseFind(u'/');
+    const CString strName = strBase.Mid(nSlash + 1);
+    CFolder folder;
+    OWNLIST list;
+    if (!folder.Open(nSlash < 0 ? CString() : strBase.Left(nSlash == 0 ? 1 : nSlash)) ||
+        !ReadOwnChecksumList(folder, strName, list))
+        return;
+    std::vector<HASHPIECE> vecPieces;
+    for (UINT i = 1; i <= nTotal; ++i) {
+        const ULONGLONG nSize = i < nTotal ? set.nChipSize : set.nTotalSize - set.nChipSize * (nTotal - 1);
+        vecPieces.push_back({ChipPath(strBase, INT(i)), 0, nSize});
+    }
+    const CString strList = folder.PathOf(ChecksumListName(strName));
+    auto describe = [strBase, strName, strList](UINT nChip) {
+        if (nChip == 0) return LoadMessageText(IDP_JOIN_DOES_NOT_MATCH, strName + u"\n" + strList);
+        return LoadMessageText(IDP_CHIP_DOES_NOT_MATCH, ChipPath(strBase, INT(nChip)) + u"\n" + strList);
+    };
+    m_pListCheck = std::make_unique<CDigestCheck>(std::move(vecPieces), list.chips, list.whole, describe);
+    if (m_pListCheck->Start()) g_pMergeCheck = m_pListCheck.get();
+    else m_pListCheck.reset();
 }
 
 LRESULT CMergeDlg::OnMergeProgress(WPARAM wParam, LPARAM lParam)
@@ -206,6 +239,9 @@ LRESULT CMergeDlg::OnMergeProgress(WPARAM wParam, LPARAM lParam)
 
 LRESULT CMergeDlg::OnMergeDone(WPARAM wParam, LPARAM lParam)
 {
+    // The worker's last act was this message; the check it used is done with.
+    g_pMergeCheck = nullptr;
+    m_pListCheck.reset();
     return OnRunDone(wParam, lParam);
 }
 

@@ -4,11 +4,15 @@
 
 #include "res/Resource.h"
 
+#include "chips/CDigestCheck.h"
+#include "chips/ChipSetCheck.h"
 #include "chips/HeaderChip.h"
 #include "dialogs/CTransferDlg.h"
 #include "framework/ui/CButton.h"
 #include "framework/ui/CEdit.h"
 #include "framework/ui/CStatic.h"
+
+#include <memory>
 
 class CMergeDlg : public CTransferDlg {
 public:
@@ -49,6 +53,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Installs a check of the chips against this program's list beside the set, when there is
+    // one, for the run about to start.
+    void CheckAgainstList(const CString& strBase, const CHIPSET& set, UINT nTotal);
+
+    std::unique_ptr<CDigestCheck> m_pListCheck;
     // Reads the header chip of the chosen file P, after checking P; FALSE, having said why, when
     // P or its header chip is not a regular file that opens. A bad count still comes back.
     BOOL ReadHeaderChipOf(const CString& strChosen, HEADERCHIP& header);

@@ -73,6 +73,8 @@
 #define IDP_DROP_ONE_FILE 61240
 #define IDP_DROP_NOT_A_FILE 61241
 #define IDP_CONFIRM_REPLACE 61242
+#define IDP_CHIP_DOES_NOT_MATCH 61243
+#define IDP_JOIN_DOES_NOT_MATCH 61244
 // Texts that have no string of their own elsewhere: the second copy's box, a failed language switch.
 #define IDP_ALREADY_RUNNING 61250
 #define IDP_LANG_FILE_FAILED 61251

@@ -49,6 +49,8 @@ const AFX_STRING_ENTRY g_strings[] = {
     {IDP_CHIP_WRONG_SIZE, u"The chip file does not fit its set, its size is wrong:\n%s"},
     {IDP_PARTIAL_OUTPUT_KEPT, u"What was merged so far is kept in:\n%s"},
     {IDP_NAME_TOO_LONG, u"The file names this would make are longer than the destination's file system allows:\n%s"},
+    {IDP_CHIP_DOES_NOT_MATCH, u"The chip does not match its checksum in the list beside it, so nothing was replaced:\n%s"},
+    {IDP_JOIN_DOES_NOT_MATCH, u"The chips joined do not match the checksum of the whole file in the list beside them, so nothing was replaced:\n%s"},
     {IDP_WORKER_STILL_ALIVE, u"The last copying has not stopped yet! Please wait a moment and try again."},
     {IDP_DROP_ONE_FILE, u"Please drop one file at a time."},
     {IDP_DROP_NOT_A_FILE, u"Please drop a file, not a folder."},

@@ -248,6 +248,49 @@ TEST_F(MergeDlgTest, MissingChipIsReportedBeforeAnythingIsWrittenAndTheSameMerge
     EXPECT_TRUE(ReadFile(m_dir.file("out/film.avi")) == expected);
 }
 
+// With this program's list beside the set, the merge checks every chip against it as it joins:
+// a chip with one flipped byte ends the run with a box naming it, and the file the merge was
+// allowed to replace keeps its bytes; an unharmed set merges as ever.
+TEST_F(MergeDlgTest, ListBesideTheSetIsCheckedBeforeTheTargetIsReplaced)
+{
+    for (bool bFlipped : {false, true}) {
+        SCOPED_TRACE(bFlipped ? "a chip flipped" : "the set whole");
+        m_boxes.Clear();
+        MakeSet({70000, 70000, 500}, {3, 0, 0, 0});
+        ASSERT_EQ(Shell("cd '" + m_dir.file("chips") + "' && sha256sum film.avi.D0? > film.avi.sha256 && "
+                        "cat film.avi.D0? | sha256sum | sed 's/-$/film.avi/' >> film.avi.sha256"),
+                  0);
+        const auto older = PatternBytes(1234, 5);
+        WriteFile(m_dir.file("out/film.avi"), older);
+        if (bFlipped) {
+            auto chip = ReadFile(m_dir.file("chips/film.avi.D02"));
+            chip[100] ^= 1;
+            WriteFile(m_dir.file("chips/film.avi.D02"), chip);
+        }
+        m_boxes.QueueAnswer(IDYES);  // replace out/film.avi
+        CMergeDlg dlg;
+        RunModal(dlg, [&] {
+            Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile("chips/film.avi.DQK"));
+            Pick(dlg, IDC_BROWSE_FOLDER, m_dir.cfile("out"));
+            Click(dlg, IDOK);
+            EXPECT_TRUE(PumpUntil([&] { return m_boxes.Boxes().size() == 2; }));
+            if (bFlipped) Click(dlg, IDCANCEL);
+        });
+        ASSERT_EQ(m_boxes.Boxes().size(), 2u);
+        if (bFlipped) {
+            const CString strText = m_boxes.Boxes()[1].strText;
+            EXPECT_GE(strText.Find(u"does not match its checksum"), 0) << strText.ToUtf8();
+            EXPECT_GE(strText.Find(m_dir.cfile("chips/film.avi.D02")), 0) << strText.ToUtf8();
+            EXPECT_EQ(ReadFile(m_dir.file("out/film.avi")), older);
+        } else {
+            EXPECT_EQ(m_boxes.Boxes()[1].strText, CString(u"The File Merging is Finished!"));
+            EXPECT_EQ(ReadFile(m_dir.file("out/film.avi")).size(), 140500u);
+        }
+        EXPECT_EQ(g_pMergeCheck, nullptr);
+        Shell("rm -f '" + m_dir.file("out") + "'/* '" + m_dir.file("chips") + "'/*");
+    }
+}
+
 // A chosen file, or the header chip it leads to, that is not a regular file is refused when it is
 // chosen, without being opened (a FIFO would block the window in its open).
 struct SpecialChoice {

@@ -1,0 +1,47 @@
+#include "chips/CDigestCheck.h"
+
+#include <chrono>
+#include <thread>
+
+CDigestCheck::CDigestCheck(std::vector<HASHPIECE> vecChips, std::vector<std::string> vecChipDigests, std::string strWhole,
+                           std::function<CString(UINT)> describe)
+    : m_hasher(std::move(vecChips)), m_vecChipDigests(std::move(vecChipDigests)), m_strWhole(std::move(strWhole)),
+      m_describe(std::move(describe))
+{
+}
+
+BOOL CDigestCheck::Start()
+{
+    m_hasher.SetWritten(m_hasher.GetTotal());
+    return m_hasher.Start();
+}
+
+MergeVerdict CDigestCheck::Approve(CWorkerRun& run, CString& strWhy)
+{
+    // The hashing may lag the copy; a cancel meanwhile is seen within a few milliseconds.
+    while (m_hasher.GetHashed() < m_hasher.GetTotal() && run.IsRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!run.IsRunning()) {
+        m_hasher.Stop();
+        return MergeVerdict::stopped;
+    }
+    CHIPDIGESTS digests;
+    CString strFailure;
+    if (!m_hasher.Wait(digests, strFailure)) {
+        if (!run.IsRunning()) return MergeVerdict::stopped;
+        strWhy = strFailure;
+        return MergeVerdict::refused;
+    }
+    for (size_t i = 0; i < m_vecChipDigests.size() && i < digests.chips.size(); ++i)
+        if (!m_vecChipDigests[i].empty() && m_vecChipDigests[i] != digests.chips[i]) {
+            m_bMismatch = TRUE;
+            strWhy = m_describe(UINT(i + 1));
+            return MergeVerdict::refused;
+        }
+    if (!m_strWhole.empty() && m_strWhole != digests.whole) {
+        m_bMismatch = TRUE;
+        strWhy = m_describe(0);
+        return MergeVerdict::refused;
+    }
+    return MergeVerdict::approved;
+}

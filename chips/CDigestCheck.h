@@ -1,0 +1,34 @@
+#pragma once
+// The check a merge passes before it names its output when digests of the set are known (a list
+// beside the set): every chip is hashed, and the whole file, on threads of their own while the
+// worker joins the same chips, and the joined file takes its name only when each known digest
+// matches. A front end makes one per run and installs it in g_pMergeCheck.
+
+#include "chips/CChipSetHasher.h"
+#include "chips/MergeWorker.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CDigestCheck : public CMergeCheck {
+public:
+    // vecChips[i] is chip i + 1 where it lies; vecChipDigests[i] its expected lower-case hex
+    // digest (empty or missing: not known), strWhole the whole file's (empty: not known).
+    // describe gives the refusal's text for chip n, or for the whole file when n is 0.
+    CDigestCheck(std::vector<HASHPIECE> vecChips, std::vector<std::string> vecChipDigests, std::string strWhole,
+                 std::function<CString(UINT)> describe);
+
+    // Starts the hashing; FALSE when its threads could not be started.
+    BOOL Start();
+    MergeVerdict Approve(CWorkerRun& run, CString& strWhy) override;
+    // TRUE when the check refused because a digest did not match (not because a read failed).
+    BOOL FoundMismatch() const { return m_bMismatch; }
+
+private:
+    CChipSetHasher m_hasher;
+    std::vector<std::string> m_vecChipDigests;
+    std::string m_strWhole;
+    std::function<CString(UINT)> m_describe;
+    BOOL m_bMismatch = FALSE;
+};
