@@ -179,7 +179,10 @@ LRESULT CTransferDlg::OnRunDone(WPARAM wParam, LPARAM)
         strText.LoadString(m_kind.nIDOpenFailed);
         break;
     case TR_IO_FAILED:
-        strText = LoadMessageText(m_kind.nIDIoFailed, m_kind.worker.failure.Get());
+        // A run whose output already has its name did its job; only a later step failed, and the
+        // note says which, without calling the run failed.
+        if (m_kind.worker.failure.IsOutputComplete()) strText = m_kind.worker.failure.Get();
+        else strText = LoadMessageText(m_kind.nIDIoFailed, m_kind.worker.failure.Get());
         break;
     default:
         return 0;
