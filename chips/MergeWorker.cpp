@@ -39,7 +39,7 @@ UINT ModeOfFirstChip(const CString& strBase)
     const CString strChip = ChipPath(strBase, 1);
     const int nSlash = strChip.ReverseFind(u'/');
     FILEIDENTITY chip;
-    if (!folder.Open(nSlash < 0 ? CString() : strChip.Left(nSlash == 0 ? 1 : nSlash)) ||
+    if (!folder.OpenFolderOf(strChip) ||
         folder.GetEntryKind(strChip.Mid(nSlash + 1), &chip) != EntryKind::regular)
         return 0600;
     return chip.nMode & 0666;
@@ -122,7 +122,7 @@ UINT Merge(CWorkerRun& run)
     // of the same name is refused and a folder swapped meanwhile redirects nothing.
     CFolder folder;
     CFileException e;
-    if (!folder.Open(nSlash < 0 ? CString() : strTarget.Left(nSlash == 0 ? 1 : nSlash), &e) ||
+    if (!folder.OpenFolderOf(strTarget, &e) ||
         !folder.Claim(strName, &e)) {
         run.Fail(e);
         return TR_IO_FAILED;

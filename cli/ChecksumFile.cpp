@@ -126,19 +126,11 @@ BOOL WriteChecksumFile(const CString& strPath, const CHECKSUMLIST& list, UINT nM
 {
     // A new file, unnamed until it is written and on the disk, so that no earlier entry (a
     // link, a user's own file at a scratch name) is written through or taken.
-    const int nSlash = strPath.ReverseFind(u'/');
-    CFolder folder;
-    CFile file;
-    CFileException e;
     const std::string text = FormatChecksums(list);
-    if (!folder.Open(nSlash < 0 ? CString() : strPath.Left(nSlash == 0 ? 1 : nSlash), &e) ||
-        !file.CreateIn(folder, strPath.Mid(nSlash + 1), nMode, FALSE, &e) ||
-        !file.Write(text.data(), UINT(text.size()), &e) || !file.Flush(&e) || !file.Close(&e) || !folder.Flush(&e)) {
-        file.Abort();
-        strFailure = u"cannot write " + DescribeFailure(e);
-        return FALSE;
-    }
-    return TRUE;
+    CFileException e;
+    if (AfxWriteNewFile(strPath, text.data(), UINT(text.size()), nMode, &e)) return TRUE;
+    strFailure = u"cannot write " + DescribeFailure(e);
+    return FALSE;
 }
 
 BOOL ReadChecksumFile(const CString& strPath, CHECKSUMLIST& list, CString& strFailure, std::vector<CString>* pWarnings)

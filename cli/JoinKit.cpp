@@ -21,18 +21,10 @@ std::string TwoDigits(UINT n)
 
 BOOL WriteNewText(const CString& strPath, const std::string& text, UINT nMode, CString& strFailure)
 {
-    const int nSlash = strPath.ReverseFind(u'/');
-    CFolder folder;
-    CFile file;
     CFileException e;
-    if (!folder.Open(nSlash < 0 ? CString() : strPath.Left(nSlash == 0 ? 1 : nSlash), &e) ||
-        !file.CreateIn(folder, strPath.Mid(nSlash + 1), nMode, FALSE, &e) ||
-        !file.Write(text.data(), UINT(text.size()), &e) || !file.Flush(&e) || !file.Close(&e) || !folder.Flush(&e)) {
-        file.Abort();
-        strFailure = u"cannot write " + DescribeFailure(e);
-        return FALSE;
-    }
-    return TRUE;
+    if (AfxWriteNewFile(strPath, text.data(), UINT(text.size()), nMode, &e)) return TRUE;
+    strFailure = u"cannot write " + DescribeFailure(e);
+    return FALSE;
 }
 }
 

@@ -214,7 +214,7 @@ void CMergeDlg::CheckAgainstList(const CString& strBase, const CHIPSET& set, UIN
     const CString strName = strBase.Mid(nSlash + 1);
     CFolder folder;
     OWNLIST list;
-    if (!folder.Open(nSlash < 0 ? CString() : strBase.Left(nSlash == 0 ? 1 : nSlash)) ||
+    if (!folder.OpenFolderOf(strBase) ||
         !ReadOwnChecksumList(folder, strName, list))
         return;
     std::vector<HASHPIECE> vecPieces;

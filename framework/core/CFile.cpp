@@ -463,6 +463,18 @@ CString CFile::GetFileName() const
     return m_strFileName.Mid(nSlash + 1);
 }
 
+BOOL AfxWriteNewFile(LPCTSTR pszPath, const void* pData, UINT nCount, UINT nMode, CFileException* pError)
+{
+    const CString strPath(pszPath);
+    CFolder folder;
+    CFile file;
+    if (folder.OpenFolderOf(strPath, pError) && file.CreateIn(folder, LeafOf(strPath), nMode, FALSE, pError) &&
+        file.Write(pData, nCount, pError) && file.Flush(pError) && file.Close(pError) && folder.Flush(pError))
+        return TRUE;
+    file.Abort();
+    return FALSE;
+}
+
 BOOL GetFileSizeEx(HFILE hFile, LARGE_INTEGER* pFileSize)
 {
     struct stat st;

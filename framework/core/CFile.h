@@ -106,6 +106,12 @@ private:
     HFILE m_hReplaced = HFILE_INVALID;
 };
 
+// Writes nCount bytes as the new file pszPath, with permission bits nMode under the umask: unnamed
+// until the bytes and then its name are on the disk, so no reader finds half of it and no entry
+// that had the name is written through. FALSE, with the reason, when any step failed; nothing
+// is then left of the new file.
+BOOL AfxWriteNewFile(LPCTSTR pszPath, const void* pData, UINT nCount, UINT nMode, CFileException* pError = nullptr);
+
 // The 64-bit size of an open file.
 BOOL GetFileSizeEx(HFILE hFile, LARGE_INTEGER* pFileSize);
 

@@ -94,6 +94,13 @@ BOOL CFolder::Open(LPCTSTR pszPath, CFileException* pError)
     return TRUE;
 }
 
+BOOL CFolder::OpenFolderOf(LPCTSTR pszFilePath, CFileException* pError)
+{
+    const CString strPath(pszFilePath);
+    const int nSlash = strPath.ReverseFind(u'/');
+    return Open(nSlash < 0 ? CString() : strPath.Left(nSlash == 0 ? 1 : nSlash), pError);
+}
+
 void CFolder::Close()
 {
     Unclaim();

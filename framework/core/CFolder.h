@@ -49,6 +49,9 @@ public:
     // Opens the folder pszPath (a link chosen as the path is followed, once). FALSE with the
     // reason when it is no folder or will not open.
     BOOL Open(LPCTSTR pszPath, CFileException* pError = nullptr);
+    // Opens the folder that holds pszFilePath: the part before its last "/" ("/" for a name in
+    // the root, the current folder for a bare name).
+    BOOL OpenFolderOf(LPCTSTR pszFilePath, CFileException* pError = nullptr);
     // Gives up the claim, if any, and the folder.
     void Close();
     BOOL IsOpen() const { return m_hFolder >= 0; }

@@ -27,16 +27,6 @@ std::string RecoveryFile(const std::string& base, int r)
     return RecoveryChipPath(CString::FromUtf8(base), r).ToUtf8();
 }
 
-void FlipByte(const std::string& path, uint64_t nAt)
-{
-    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
-    f.seekg(std::streamoff(nAt));
-    char c = 0;
-    f.get(c);
-    f.seekp(std::streamoff(nAt));
-    f.put(char(c ^ 0x5A));
-}
-
 // A set of nChips chips of 1 MiB, the last one nLast bytes, with nRecovery recovery chips, made
 // by the split worker.
 struct RecoveredSet {

@@ -12,16 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void FlipByte(const std::string& path, uint64_t nAt)
-{
-    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
-    f.seekg(std::streamoff(nAt));
-    char c = 0;
-    f.get(c);
-    f.seekp(std::streamoff(nAt));
-    f.put(char(c ^ 0x21));
-}
-
 // A source of five chips of 1 MiB, the last one 777 bytes, split with two recovery chips.
 class CliRecovery : public ::testing::Test {
 protected:
@@ -55,7 +45,7 @@ TEST_F(CliRecovery, SplitWritesRecoveryChipsAndVerifyFindsTheSetWhole)
 TEST_F(CliRecovery, VerifyNamesEachBadChipAndSaysRepairable)
 {
     fs::remove(Chip(2));
-    FlipByte(Chip(5), 10);
+    FlipByte(Chip(5), 10, 0x21);
     const CliResult r = RunCli({"verify", base + ".DQK"});
     EXPECT_EQ(r.status, 6) << r.out << r.err;
     EXPECT_NE(r.out.find(Chip(2) + " is missing."), std::string::npos) << r.out;
@@ -77,7 +67,7 @@ TEST_F(CliRecovery, VerifySaysNotRepairableBeyondK)
 TEST_F(CliRecovery, RepairRebuildsChipsAndHeaderChipKeepingTheDamaged)
 {
     fs::remove(base + ".DQK");
-    FlipByte(Chip(4), 5000);
+    FlipByte(Chip(4), 5000, 0x21);
     const CliResult r = RunCli({"repair", Chip(1)});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("rebuilt " + Chip(4)), std::string::npos) << r.out;
@@ -91,8 +81,8 @@ TEST_F(CliRecovery, RepairRebuildsChipsAndHeaderChipKeepingTheDamaged)
 TEST_F(CliRecovery, RepairRefusesBeyondKAndWritesNothing)
 {
     fs::remove(Chip(1));
-    FlipByte(Chip(3), 1);
-    FlipByte(Recovery(2), 4096 + 9);
+    FlipByte(Chip(3), 1, 0x21);
+    FlipByte(Recovery(2), 4096 + 9, 0x21);
     const std::vector<std::string> before = FolderEntries(dir.file("set"));
     const CliResult r = RunCli({"repair", base + ".DQK"});
     EXPECT_EQ(r.status, 3) << r.out << r.err;

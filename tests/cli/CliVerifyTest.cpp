@@ -42,16 +42,6 @@ protected:
     std::string base;
 };
 
-void FlipByte(const std::string& path, uint64_t nAt)
-{
-    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
-    f.seekg(std::streamoff(nAt));
-    char c = 0;
-    f.get(c);
-    f.seekp(std::streamoff(nAt));
-    f.put(char(c ^ 0x40));
-}
-
 std::string Expand(std::string text, const std::string& base)
 {
     for (size_t at; (at = text.find("BASE")) != std::string::npos;) text.replace(at, 4, base);
@@ -120,9 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "'BASE.D04': holds 1048577 bytes, more than chip 1's 1048576", false},
         DamageCase{"EmptyLastChip", [](const std::string& b) { fs::resize_file(ChipName(b, 4), 0); },
                    "'BASE.D04': empty", false},
-        DamageCase{"AlteredChip", [](const std::string& b) { FlipByte(ChipName(b, 3), 777); },
+        DamageCase{"AlteredChip", [](const std::string& b) { FlipByte(ChipName(b, 3), 777, 0x40); },
                    "'BASE.D03': checksum does not match", true, ".D03"},
-        DamageCase{"AlteredLastByte", [](const std::string& b) { FlipByte(ChipName(b, 4), 999); },
+        DamageCase{"AlteredLastByte", [](const std::string& b) { FlipByte(ChipName(b, 4), 999, 0x40); },
                    "'BASE.D04': checksum does not match", true},
         DamageCase{"ChipReplacedByFolder",
                    [](const std::string& b) {
@@ -147,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliVerifyDamage, NamesEveryBadChip)
 {
     fs::remove(ChipName(base, 1));
-    FlipByte(ChipName(base, 3), 5);
+    FlipByte(ChipName(base, 3), 5, 0x40);
     CliResult r = RunCli({"verify", base + ".DQK"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("'" + ChipName(base, 1) + "': missing\n"), std::string::npos) << r.out;
@@ -160,7 +150,7 @@ TEST_F(CliVerifyDamage, NamesEveryBadChip)
 // passes the chip check but not the whole file's.
 TEST_F(CliVerifyDamage, MergeVerifyCatchesAJoinedFileThatDoesNotMatch)
 {
-    FlipByte(ChipName(base, 2), 10);
+    FlipByte(ChipName(base, 2), 10, 0x40);
     std::string text = ReadText(base + ".sha256");
     const std::string chipLine = "  film.avi.D02\n";
     const size_t at = text.find(chipLine);
@@ -183,7 +173,7 @@ TEST_F(CliVerifyDamage, ForcedMergeVerifyKeepsTheGoodFile)
     fs::create_directories(dir.file("out"));
     const std::vector<unsigned char> good{'g', 'o', 'o', 'd'};
     WriteFile(dir.file("out/film.avi"), good);
-    FlipByte(ChipName(base, 2), 10);
+    FlipByte(ChipName(base, 2), 10, 0x40);
 
     CliResult r = RunCli({"merge", base + ".DQK", "--to", dir.file("out"), "--verify", "--force"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;

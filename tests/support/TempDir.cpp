@@ -90,3 +90,13 @@ int Shell(const std::string& command)
     int r = std::system(command.c_str());
     return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
 }
+
+void FlipByte(const std::string& path, uint64_t nAt, unsigned char nMask)
+{
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekg(std::streamoff(nAt));
+    char c = 0;
+    f.get(c);
+    f.seekp(std::streamoff(nAt));
+    f.put(char(c ^ char(nMask)));
+}

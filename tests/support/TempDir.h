@@ -31,6 +31,8 @@ void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
 void WritePatternFile(const std::string& path, uint64_t nSize, uint64_t nSeed = 1);
 std::vector<unsigned char> ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+// Damages one byte of a file in place: the byte at nAt, XOR nMask.
+void FlipByte(const std::string& path, uint64_t nAt, unsigned char nMask = 0x5A);
 uint64_t FileSize(const std::string& path);
 // Runs a shell command, returns its exit status.
 int Shell(const std::string& command);
