@@ -41,6 +41,7 @@ expected=(
   ./usr/lib/tarvex/Lang/ENG.lang ./usr/lib/tarvex/Lang/JAP.lang
   ./usr/share/applications/org.tarvex.Tarvex.desktop
   ./usr/share/metainfo/org.tarvex.Tarvex.metainfo.xml
+  ./usr/share/mime/packages/org.tarvex.Tarvex.xml
   ./usr/share/icons/hicolor/scalable/apps/org.tarvex.Tarvex.svg
   ./usr/share/man/man1/tarvex.1.gz
   ./usr/share/doc/tarvex/copyright ./usr/share/doc/tarvex/changelog.Debian.gz
@@ -50,7 +51,7 @@ for size in 16 24 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/org.tarvex.Tarvex.png")
 done
 if [ "$with_cli" = 1 ]; then
-  expected+=(./usr/bin/tarvex-cli ./usr/share/man/man1/tarvex-cli.1.gz)
+  expected+=(./usr/bin/tarvex-cli ./usr/share/man/man1/tarvex-cli.1.gz ./usr/share/bash-completion/completions/tarvex-cli)
 fi
 listing=$(dpkg-deb -c "$deb")
 got=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sort)
