@@ -118,7 +118,7 @@ BOOL HasRecoveryChips(const CString& strBase)
     return FALSE;
 }
 
-RECOVERYSCAN ScanRecoverySet(const CString& strBase, const std::function<BOOL()>& pfnStop)
+RECOVERYSCAN ScanRecoverySet(const CString& strBase, const std::function<BOOL()>& pfnStop, RecoveryScanDepth depth)
 {
     RECOVERYSCAN scan;
     // Every file at a recovery chip's name, with its header when it has a valid one of its own number.
@@ -185,10 +185,12 @@ RECOVERYSCAN ScanRecoverySet(const CString& strBase, const std::function<BOOL()>
         jobs.push_back({&chip, 0, h.DataChipSize(i), h.vecChipDigests[i - 1]});
     }
     scan.vecRecovery.resize(h.nRecoveryChips);
+    scan.vecParityDigests.resize(h.nRecoveryChips);
     for (UINT r = 1; r <= h.nRecoveryChips; ++r) {
         FOUND& found = vecFound[r - 1];
         CHIPHEALTH& chip = scan.vecRecovery[r - 1];
         chip = found.chip;
+        scan.vecParityDigests[r - 1] = found.header.parityDigest;
         if (chip.strPath.IsEmpty()) chip.strPath = RecoveryChipPath(strBase, INT(r));
         if (chip.health != ChipHealth::good) continue;
         if (found.nSize != h.FileSize()) {
@@ -199,12 +201,15 @@ RECOVERYSCAN ScanRecoverySet(const CString& strBase, const std::function<BOOL()>
         }
         jobs.push_back({&chip, RECOVERY_HEADER_SIZE, h.nChipSize, found.header.parityDigest});
     }
-    std::atomic<bool> bStopped{false};
-    RunHashJobs(jobs, pfnStop, bStopped);
-    if (bStopped.load()) {
-        scan = RECOVERYSCAN{};
-        scan.strWhy = CString(u"The check was stopped.");
-        return scan;
+    if (depth == RecoveryScanDepth::digests) {
+        std::atomic<bool> bStopped{false};
+        RunHashJobs(jobs, pfnStop, bStopped);
+        if (bStopped.load()) {
+            scan = RECOVERYSCAN{};
+            scan.strWhy = CString(u"The check was stopped.");
+            return scan;
+        }
+        for (HASHJOB& job : jobs) job.pChip->bChecked = job.pChip->health == ChipHealth::good;
     }
 
     const CString strHeader = HeaderChipPath(strBase);
@@ -223,51 +228,241 @@ RECOVERYSCAN ScanRecoverySet(const CString& strBase, const std::function<BOOL()>
     return scan;
 }
 
-REPAIRRESULT RepairRecoverySet(const CString& strBase, const RECOVERYSCAN& scan, const std::function<BOOL()>& pfnStop)
+namespace {
+enum class PassEnd {
+    named,     // every chip matched and the rebuilt ones have their names
+    foundBad,  // a chip read turned out bad: nothing was named, the scan says which
+    failed,    // a file failed or the repair was stopped: nothing was named
+};
+
+// A chip the pass reads: a survivor the decoder takes, or a recovery chip read only to be hashed.
+struct PASSINPUT {
+    CHIPHEALTH* pChip;
+    ULONGLONG nStart;   // where its data or parity begins
+    ULONGLONG nLength;  // bytes of data or parity
+    SHA256DIGEST want;
+    BOOL bHash;         // not yet checked by its digest
+    std::unique_ptr<CFile> pFile;
+};
+
+// How many threads read and hash a stripe's pieces: one an input, up to one a core, since a
+// stripe waits for its slowest thread.
+UINT ReadThreads(size_t nInputs)
 {
-    REPAIRRESULT result;
-    if (!scan.IsRepairable()) {
-        result.strFailure = scan.verdict == RecoveryScanVerdict::ok
-                                ? CString(u"Too many chips are missing or damaged for the recovery chips to rebuild.")
-                                : scan.strWhy;
-        return result;
-    }
+    const size_t nCores = std::max(1u, std::thread::hardware_concurrency());
+    return UINT(std::clamp<size_t>(nInputs, 1, std::clamp<size_t>(nCores, 1, 16)));
+}
+
+// One pass over the set for the bad chips scan names: reads the survivors (and the good recovery
+// chips not needed, when unchecked) stripe by stripe, hashing what is unchecked from the pieces
+// it decodes, writes the rebuilt chips unnamed, and names them only when every digest matched.
+// A chip found bad is marked so in scan and said in result.vecFoundBad.
+PassEnd RepairPass(const CString& strBase, CFolder& folder, UINT nMode, RECOVERYSCAN& scan,
+                   const std::function<BOOL()>& pfnStop, REPAIRRESULT& result)
+{
     const RECOVERYHEADER& h = scan.header;
     const UINT n = h.nDataChips, k = h.nRecoveryChips;
+    const int nSlash = strBase.ReverseFind(u'/');
+    const CString strName = strBase.Mid(nSlash + 1);
     std::vector<UINT> vecBadData, vecBadRecovery, vecSurvivorRows;
     for (UINT i = 1; i <= n; ++i) {
         if (scan.vecData[i - 1].health == ChipHealth::good) vecSurvivorRows.push_back(i - 1);
         else vecBadData.push_back(i);
     }
+    std::vector<UINT> vecHashOnly;
     for (UINT r = 1; r <= k; ++r) {
         if (scan.vecRecovery[r - 1].health != ChipHealth::good) vecBadRecovery.push_back(r);
         else if (vecSurvivorRows.size() < n) vecSurvivorRows.push_back(n + r - 1);
+        else if (!scan.vecRecovery[r - 1].bChecked) vecHashOnly.push_back(n + r - 1);
     }
 
     const CRecoveryCodec codec(n, k);
     CCodeMap decoder;
     if (!codec.Decoder(vecSurvivorRows, vecBadData, decoder)) {
         result.strFailure = CString(u"The recovery chips do not give an invertible code.");
-        return result;
+        return PassEnd::failed;
     }
     const CCodeMap encoder = codec.Encoder(vecBadRecovery);
 
-    // Inputs: the survivors, in row order; outputs: the rebuilt data chips, then recovery chips.
-    const UINT nPiece = StripePieceSize(n + k, h.nChipSize);
+    CFileException e;
+    std::vector<PASSINPUT> inputs;
+    for (const std::vector<UINT>* pRows : {&vecSurvivorRows, &vecHashOnly})
+        for (UINT nRow : *pRows) {
+            const BOOL bData = nRow < n;
+            CHIPHEALTH& chip = bData ? scan.vecData[nRow] : scan.vecRecovery[nRow - n];
+            inputs.push_back({&chip, bData ? 0 : RECOVERY_HEADER_SIZE, bData ? h.DataChipSize(nRow + 1) : h.nChipSize,
+                              bData ? h.vecChipDigests[nRow] : scan.vecParityDigests[nRow - n], !chip.bChecked,
+                              std::make_unique<CFile>()});
+            if (!inputs.back().pFile->Open(chip.strPath, CFile::modeRead, &e)) {
+                result.strFailure = e.GetErrorMessage();
+                return PassEnd::failed;
+            }
+        }
+
+    // Inputs: every chip read, survivors first in row order, in two sets of pieces: the readers
+    // fill one while the other is decoded. Outputs: the rebuilt data chips, then recovery chips.
+    const UINT nPiece = StripePieceSize(n + 2 * k, h.nChipSize);
+    const UINT nIn = UINT(inputs.size());
     const UINT nOut = UINT(vecBadData.size() + vecBadRecovery.size());
     std::vector<BYTE> memory;
     try {
-        memory.assign(size_t(n + nOut) * nPiece, 0);
+        memory.assign(size_t(2 * nIn + nOut) * nPiece, 0);
     } catch (const std::bad_alloc&) {
         result.strFailure = CString(u"Not enough memory for a stripe of the set.");
+        return PassEnd::failed;
+    }
+    std::vector<BYTE*> vecIn[2], vecData[2], vecOut(nOut);
+    for (UINT nSet = 0; nSet < 2; ++nSet) {
+        vecIn[nSet].resize(nIn);
+        vecData[nSet].resize(n);
+        for (UINT j = 0; j < nIn; ++j) vecIn[nSet][j] = &memory[(size_t(nSet) * nIn + j) * nPiece];
+    }
+    for (UINT o = 0; o < nOut; ++o) vecOut[o] = &memory[(size_t(2 * nIn) + o) * nPiece];
+    for (UINT nSet = 0; nSet < 2; ++nSet) {
+        for (UINT j = 0; j < n; ++j)
+            if (vecSurvivorRows[j] < n) vecData[nSet][vecSurvivorRows[j]] = vecIn[nSet][j];
+        for (size_t d = 0; d < vecBadData.size(); ++d) vecData[nSet][vecBadData[d] - 1] = vecOut[d];
+    }
+
+    std::vector<CSha256> inHashes(nIn), outHashes(nOut);
+    // A stripe's pieces are read and hashed by a few threads, each input touched by one of them,
+    // while the stripe before is decoded and written.
+    const UINT nThreads = ReadThreads(nIn);
+    std::mutex failLock;
+    CString strReadFailure;
+    auto readPieces = [&](UINT t, UINT nSet, ULONGLONG nAt) {
+        CFileException eRead;
+        for (UINT j = t; j < nIn; j += nThreads) {
+            PASSINPUT& input = inputs[j];
+            BYTE* pPiece = vecIn[nSet][j];
+            const UINT nLength = UINT(nAt < input.nLength ? std::min<ULONGLONG>(nPiece, input.nLength - nAt) : 0);
+            const UINT nRead = nLength ? AfxReadAt(*input.pFile, pPiece, nLength, input.nStart + nAt, &eRead) : 0;
+            if (nRead != nLength) {
+                std::lock_guard<std::mutex> lock(failLock);
+                if (strReadFailure.IsEmpty())
+                    strReadFailure = nRead == CFile::readFailed ? eRead.GetErrorMessage()
+                                                                : input.pFile->GetFilePath() + u" changed during the repair.";
+                return;
+            }
+            if (input.bHash) inHashes[j].Update(pPiece, nLength);
+            std::memset(pPiece + nLength, 0, nPiece - nLength);
+        }
+    };
+    std::vector<std::thread> readers;
+    auto joinReaders = [&] {
+        for (std::thread& reader : readers) reader.join();
+        readers.clear();
+    };
+    std::vector<std::unique_ptr<CFile>> vecOutFiles(nOut);
+    std::vector<CString> vecOutPaths(nOut), vecOutNames(nOut);
+    auto abortAll = [&](const CString& strWhy) {
+        joinReaders();
+        for (std::unique_ptr<CFile>& pFile : vecOutFiles)
+            if (pFile && pFile->IsOpen()) pFile->Abort();
+        result.strFailure = strWhy;
+        return PassEnd::failed;
+    };
+    for (UINT o = 0; o < nOut; ++o) {
+        vecOutNames[o] = o < vecBadData.size() ? ChipPath(strName, INT(vecBadData[o]))
+                                               : RecoveryChipPath(strName, INT(vecBadRecovery[o - vecBadData.size()]));
+        vecOutPaths[o] = folder.PathOf(vecOutNames[o]);
+        vecOutFiles[o] = std::make_unique<CFile>();
+        if (!vecOutFiles[o]->CreateIn(folder, vecOutNames[o], nMode, FALSE, &e)) return abortAll(e.GetErrorMessage());
+    }
+
+    const size_t nBadData = vecBadData.size();
+    UINT nSet = 0;
+    for (UINT t = 0; t < nThreads; ++t) readers.emplace_back(readPieces, t, nSet, 0);
+    for (ULONGLONG nOffset = 0; nOffset < h.nChipSize; nOffset += nPiece, nSet ^= 1) {
+        joinReaders();
+        if (!strReadFailure.IsEmpty()) return abortAll(strReadFailure);
+        if (pfnStop && pfnStop()) return abortAll(CString(u"The repair was stopped."));
+        if (nOffset + nPiece < h.nChipSize)
+            for (UINT t = 0; t < nThreads; ++t) readers.emplace_back(readPieces, t, nSet ^ 1, nOffset + nPiece);
+        if (nOut == 0) continue;
+        decoder.Apply(nPiece, vecIn[nSet].data(), vecOut.data());
+        encoder.Apply(nPiece, vecData[nSet].data(), vecOut.data() + nBadData);
+        for (UINT o = 0; o < nOut; ++o) {
+            const BOOL bData = o < nBadData;
+            const ULONGLONG nChip = bData ? h.DataChipSize(vecBadData[o]) : h.nChipSize;
+            const UINT nLength = UINT(nOffset < nChip ? std::min<ULONGLONG>(nPiece, nChip - nOffset) : 0);
+            if (nLength == 0) continue;
+            outHashes[o].Update(vecOut[o], nLength);
+            if (!AfxWriteAt(*vecOutFiles[o], vecOut[o], nLength, bData ? nOffset : RECOVERY_HEADER_SIZE + nOffset, &e))
+                return abortAll(e.GetErrorMessage());
+        }
+    }
+    joinReaders();
+
+    BYTE raw[SHA256_SIZE];
+    BOOL bFoundBad = FALSE;
+    for (UINT j = 0; j < nIn; ++j) {
+        PASSINPUT& input = inputs[j];
+        if (!input.bHash) continue;
+        if (!inHashes[j].FinishDigest(raw)) return abortAll(CString(u"SHA-256 is not available."));
+        if (std::memcmp(raw, input.want.data(), SHA256_SIZE) == 0) {
+            input.pChip->bChecked = TRUE;
+            continue;
+        }
+        input.pChip->health = ChipHealth::damaged;
+        input.pChip->strWhy = input.pChip->strPath + u" is damaged: its SHA-256 is not the one the recovery chips give.";
+        result.vecFoundBad.push_back(input.pChip->strWhy);
+        bFoundBad = TRUE;
+    }
+    if (bFoundBad) {
+        abortAll(CString());
+        return PassEnd::foundBad;
+    }
+
+    // Every rebuilt chip must have its digest before any of them takes a name.
+    for (UINT o = 0; o < nOut; ++o) {
+        if (!outHashes[o].FinishDigest(raw)) return abortAll(CString(u"SHA-256 is not available."));
+        SHA256DIGEST digest;
+        std::memcpy(digest.data(), raw, SHA256_SIZE);
+        if (o < nBadData) {
+            if (digest != h.vecChipDigests[vecBadData[o] - 1])
+                return abortAll(vecOutPaths[o] + u" was rebuilt with another SHA-256 than the set gives; nothing was replaced.");
+            continue;
+        }
+        RECOVERYHEADER header = h;
+        header.nIndex = vecBadRecovery[o - nBadData];
+        header.parityDigest = digest;
+        BYTE bytes[RECOVERY_HEADER_SIZE];
+        EncodeRecoveryHeader(header, bytes);
+        if (!AfxWriteAt(*vecOutFiles[o], bytes, RECOVERY_HEADER_SIZE, 0, &e)) return abortAll(e.GetErrorMessage());
+    }
+    for (UINT o = 0; o < nOut; ++o)
+        if (!vecOutFiles[o]->Flush(&e)) return abortAll(e.GetErrorMessage());
+    for (PASSINPUT& input : inputs) input.pFile->Close();
+
+    for (UINT o = 0; o < nOut; ++o) {
+        if (folder.GetEntryKind(vecOutNames[o]) != EntryKind::missing) {
+            const CString strKept = FreeBadName(folder, vecOutNames[o]);
+            if (!folder.Rename(vecOutNames[o], strKept, FALSE, &e)) return abortAll(e.GetErrorMessage());
+            result.vecKept.push_back(folder.PathOf(strKept));
+        }
+        if (!vecOutFiles[o]->Commit(TRUE, &e) || !vecOutFiles[o]->Close(&e)) return abortAll(e.GetErrorMessage());
+        result.vecRebuilt.push_back(vecOutPaths[o]);
+        CHIPHEALTH& chip = o < nBadData ? scan.vecData[vecBadData[o] - 1] : scan.vecRecovery[vecBadRecovery[o - nBadData] - 1];
+        chip.health = ChipHealth::good;
+        chip.strWhy.Empty();
+        chip.bChecked = TRUE;
+    }
+    return PassEnd::named;
+}
+}
+
+REPAIRRESULT RepairRecoverySet(const CString& strBase, const RECOVERYSCAN& scan, const std::function<BOOL()>& pfnStop)
+{
+    REPAIRRESULT result;
+    result.scan = scan;
+    const CString strTooMany(u"Too many chips are missing or damaged for the recovery chips to rebuild.");
+    if (!scan.IsRepairable()) {
+        result.bRefused = scan.verdict == RecoveryScanVerdict::ok;
+        result.strFailure = result.bRefused ? strTooMany : scan.strWhy;
         return result;
     }
-    std::vector<BYTE*> vecIn(n), vecOut(nOut), vecData(n);
-    for (UINT j = 0; j < n; ++j) vecIn[j] = &memory[size_t(j) * nPiece];
-    for (UINT o = 0; o < nOut; ++o) vecOut[o] = &memory[size_t(n + o) * nPiece];
-    for (UINT j = 0; j < n; ++j)
-        if (vecSurvivorRows[j] < n) vecData[vecSurvivorRows[j]] = vecIn[j];
-    for (size_t d = 0; d < vecBadData.size(); ++d) vecData[vecBadData[d] - 1] = vecOut[d];
+    const UINT n = scan.header.nDataChips;
 
     // The set's folder, held with the set's name claimed, so no split or repair of the same set
     // writes beside this one.
@@ -291,90 +486,24 @@ REPAIRRESULT RepairRecoverySet(const CString& strBase, const RECOVERYSCAN& scan,
         }
     }
 
-    std::vector<std::unique_ptr<CFile>> vecInFiles(n), vecOutFiles(nOut);
-    std::vector<CString> vecOutPaths(nOut), vecOutNames(nOut);
-    std::vector<CSha256> hashes(nOut);
-    auto abortAll = [&](const CString& strWhy) {
-        for (std::unique_ptr<CFile>& pFile : vecOutFiles)
-            if (pFile && pFile->IsOpen()) pFile->Abort();
-        result.strFailure = strWhy;
-        return result;
-    };
-    for (UINT j = 0; j < n; ++j) {
-        const UINT nRow = vecSurvivorRows[j];
-        vecInFiles[j] = std::make_unique<CFile>();
-        const CString strPath = nRow < n ? ChipPath(strBase, INT(nRow + 1)) : RecoveryChipPath(strBase, INT(nRow - n + 1));
-        if (!vecInFiles[j]->Open(strPath, CFile::modeRead, &e)) return abortAll(e.GetErrorMessage());
-    }
-    for (UINT o = 0; o < nOut; ++o) {
-        vecOutNames[o] = o < vecBadData.size() ? ChipPath(strName, INT(vecBadData[o]))
-                                               : RecoveryChipPath(strName, INT(vecBadRecovery[o - vecBadData.size()]));
-        vecOutPaths[o] = folder.PathOf(vecOutNames[o]);
-        vecOutFiles[o] = std::make_unique<CFile>();
-        if (!vecOutFiles[o]->CreateIn(folder, vecOutNames[o], nMode, FALSE, &e)) return abortAll(e.GetErrorMessage());
-    }
-
-    const size_t nBadData = vecBadData.size();
-    for (ULONGLONG nOffset = 0; nOffset < h.nChipSize; nOffset += nPiece) {
-        if (pfnStop && pfnStop()) return abortAll(CString(u"The repair was stopped."));
-        for (UINT j = 0; j < n; ++j) {
-            const UINT nRow = vecSurvivorRows[j];
-            const ULONGLONG nChip = nRow < n ? h.DataChipSize(nRow + 1) : h.nChipSize;
-            const ULONGLONG nAt = nRow < n ? nOffset : RECOVERY_HEADER_SIZE + nOffset;
-            const UINT nLength = UINT(nOffset < nChip ? std::min<ULONGLONG>(nPiece, nChip - nOffset) : 0);
-            const UINT nRead = nLength ? AfxReadAt(*vecInFiles[j], vecIn[j], nLength, nAt, &e) : 0;
-            if (nRead == CFile::readFailed) return abortAll(e.GetErrorMessage());
-            if (nRead != nLength) return abortAll(vecInFiles[j]->GetFilePath() + u" changed during the repair.");
-            std::memset(vecIn[j] + nLength, 0, nPiece - nLength);
+    // Each pass that finds a bad chip leaves one more chip bad, so this ends.
+    for (;;) {
+        const PassEnd end = RepairPass(strBase, folder, nMode, result.scan, pfnStop, result);
+        if (end == PassEnd::failed) return result;
+        if (end == PassEnd::named) break;
+        if (!result.scan.IsRepairable()) {
+            result.bRefused = TRUE;
+            result.strFailure = strTooMany;
+            return result;
         }
-        decoder.Apply(nPiece, vecIn.data(), vecOut.data());
-        encoder.Apply(nPiece, vecData.data(), vecOut.data() + nBadData);
-        for (UINT o = 0; o < nOut; ++o) {
-            const BOOL bData = o < nBadData;
-            const ULONGLONG nChip = bData ? h.DataChipSize(vecBadData[o]) : h.nChipSize;
-            const UINT nLength = UINT(nOffset < nChip ? std::min<ULONGLONG>(nPiece, nChip - nOffset) : 0);
-            if (nLength == 0) continue;
-            hashes[o].Update(vecOut[o], nLength);
-            if (!AfxWriteAt(*vecOutFiles[o], vecOut[o], nLength, bData ? nOffset : RECOVERY_HEADER_SIZE + nOffset, &e))
-                return abortAll(e.GetErrorMessage());
-        }
-    }
-
-    // Every rebuilt chip must have its digest before any of them takes a name.
-    for (UINT o = 0; o < nOut; ++o) {
-        BYTE raw[SHA256_SIZE];
-        if (!hashes[o].FinishDigest(raw)) return abortAll(CString(u"SHA-256 is not available."));
-        SHA256DIGEST digest;
-        std::memcpy(digest.data(), raw, SHA256_SIZE);
-        if (o < nBadData) {
-            if (digest != h.vecChipDigests[vecBadData[o] - 1])
-                return abortAll(vecOutPaths[o] + u" was rebuilt with another SHA-256 than the set gives; nothing was replaced.");
-            continue;
-        }
-        RECOVERYHEADER header = h;
-        header.nIndex = vecBadRecovery[o - nBadData];
-        header.parityDigest = digest;
-        BYTE bytes[RECOVERY_HEADER_SIZE];
-        EncodeRecoveryHeader(header, bytes);
-        if (!AfxWriteAt(*vecOutFiles[o], bytes, RECOVERY_HEADER_SIZE, 0, &e)) return abortAll(e.GetErrorMessage());
-    }
-    for (UINT o = 0; o < nOut; ++o)
-        if (!vecOutFiles[o]->Flush(&e)) return abortAll(e.GetErrorMessage());
-    for (std::unique_ptr<CFile>& pFile : vecInFiles) pFile->Close();
-
-    for (UINT o = 0; o < nOut; ++o) {
-        if (folder.GetEntryKind(vecOutNames[o]) != EntryKind::missing) {
-            const CString strKept = FreeBadName(folder, vecOutNames[o]);
-            if (!folder.Rename(vecOutNames[o], strKept, FALSE, &e)) return abortAll(e.GetErrorMessage());
-            result.vecKept.push_back(folder.PathOf(strKept));
-        }
-        if (!vecOutFiles[o]->Commit(TRUE, &e) || !vecOutFiles[o]->Close(&e)) return abortAll(e.GetErrorMessage());
-        result.vecRebuilt.push_back(vecOutPaths[o]);
     }
 
     const CString strHeader = HeaderChipPath(strBase);
     if (!scan.bHeaderChipGood) {
-        if (!folder.Flush(&e)) return abortAll(e.GetErrorMessage());
+        if (!folder.Flush(&e)) {
+            result.strFailure = e.GetErrorMessage();
+            return result;
+        }
         BYTE bytes[HEADER_CHIP_SIZE];
         EncodeChipCount(n, bytes);
         CFile fileHeader;
@@ -389,6 +518,8 @@ REPAIRRESULT RepairRecoverySet(const CString& strBase, const RECOVERYSCAN& scan,
             return result;
         }
         result.vecRebuilt.push_back(strHeader);
+        result.scan.bHeaderChipGood = TRUE;
+        result.scan.strHeaderWhy.Empty();
     }
     if (!folder.Flush(&e)) {
         result.strFailure = e.GetErrorMessage();

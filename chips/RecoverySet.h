@@ -24,6 +24,12 @@ struct CHIPHEALTH {
     CString strPath;
     ChipHealth health = ChipHealth::missing;
     CString strWhy;  // a sentence naming the chip, empty when good
+    BOOL bChecked = FALSE;  // good by its digest, not only by its size and header
+};
+
+enum class RecoveryScanDepth {
+    digests,  // every chip hashed: good means its digest matches
+    sizes,    // headers and sizes only: good means not yet found bad, for a repair that hashes as it reads
 };
 
 enum class RecoveryScanVerdict {
@@ -38,6 +44,7 @@ struct RECOVERYSCAN {
     RECOVERYHEADER header;              // the set, as its recovery chips tell it
     std::vector<CHIPHEALTH> vecData;      // n data chips
     std::vector<CHIPHEALTH> vecRecovery;  // K recovery chips
+    std::vector<SHA256DIGEST> vecParityDigests;  // each recovery chip's parity digest, from its own header
     BOOL bHeaderChipGood = FALSE;       // NAME.DQK holds n
     CString strHeaderWhy;
 
@@ -51,22 +58,29 @@ struct RECOVERYSCAN {
 // TRUE when strBase has any file at a recovery chip's name (NAME.R01 … NAME.R156).
 BOOL HasRecoveryChips(const CString& strBase);
 
-// Reads every recovery chip of strBase and hashes every data chip and every recovery chip's
-// parity (on several threads). pfnStop, when given, is asked between pieces; TRUE stops the
-// scan, which then returns with verdict noRecovery.
-RECOVERYSCAN ScanRecoverySet(const CString& strBase, const std::function<BOOL()>& pfnStop = {});
+// Reads every recovery chip of strBase and, to depth digests, hashes every data chip and every
+// recovery chip's parity (on several threads). pfnStop, when given, is asked between pieces;
+// TRUE stops the scan, which then returns with verdict noRecovery.
+RECOVERYSCAN ScanRecoverySet(const CString& strBase, const std::function<BOOL()>& pfnStop = {},
+                             RecoveryScanDepth depth = RecoveryScanDepth::digests);
 
 struct REPAIRRESULT {
     BOOL bDone = FALSE;
     CString strFailure;                  // why the repair did nothing, when not done
     std::vector<CString> vecRebuilt;     // every chip written, in its place
     std::vector<CString> vecKept;        // where each damaged original was kept
+    std::vector<CString> vecFoundBad;    // why each chip the scan had not hashed turned out bad
+    BOOL bRefused = FALSE;               // those chips left too few to rebuild with
+    RECOVERYSCAN scan;                   // the set as the repair found it
 };
 
 // Rebuilds every bad data chip and bad recovery chip of a repairable scan, and the header chip
-// when it is missing or wrong. Each rebuilt chip is written under a temporary name, checked
-// against its digest, put on the disk, and only then given its name; a damaged file at that name
-// is first kept under a free name (NAME.D05.bad, NAME.D05.bad.1 …). Nothing is renamed unless
-// every rebuilt chip matched. The header chip comes last, after the chips it counts.
+// when it is missing or wrong, in one pass that reads each surviving chip once: the chips the
+// scan has not hashed are hashed from the very pieces the decoder takes. Each rebuilt chip is
+// written under a temporary name, checked against its digest, put on the disk, and only then
+// given its name; a damaged file at that name is first kept under a free name (NAME.D05.bad,
+// NAME.D05.bad.1 …). Nothing is renamed unless every chip read and every chip rebuilt matched
+// its digest; a chip found bad in the pass is counted bad and the pass runs again without it,
+// or the repair is refused. The header chip comes last, after the chips it counts.
 REPAIRRESULT RepairRecoverySet(const CString& strBase, const RECOVERYSCAN& scan,
                                const std::function<BOOL()>& pfnStop = {});

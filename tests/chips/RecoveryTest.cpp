@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -89,7 +90,40 @@ void Apply(const RecoveredSet& set, const Damage& d)
     }
 }
 
-class RecoveryRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+class RecoveryRoundTrip : public ::testing::TestWithParam<RoundTripCase> {
+protected:
+    // Every chip's bytes before the repair, empty for a missing one.
+    static std::vector<std::vector<unsigned char>> Before(const RecoveredSet& set, UINT nChips)
+    {
+        std::vector<std::vector<unsigned char>> before;
+        for (UINT i = 1; i <= nChips; ++i)
+            before.push_back(FileExists(ChipFile(set.base, int(i))) ? ReadFile(ChipFile(set.base, int(i))) : std::vector<unsigned char>{});
+        return before;
+    }
+
+    // A refused repair left every chip as it was and nothing new beside them; a done one gave
+    // back every chip and kept each damaged original.
+    static void ExpectRepairedOrUntouched(const RecoveredSet& set, const RoundTripCase& c, const REPAIRRESULT& result,
+                                          const std::vector<std::vector<unsigned char>>& before)
+    {
+        EXPECT_EQ(bool(result.bDone), c.bRepairable) << result.strFailure.ToUtf8();
+        if (!c.bRepairable) {
+            for (UINT i = 1; i <= c.nChips; ++i)
+                if (!before[i - 1].empty()) {
+                    EXPECT_EQ(ReadFile(ChipFile(set.base, int(i))), before[i - 1]) << i;
+                }
+            for (const auto& entry : fs::directory_iterator(set.dir.file("set")))
+                EXPECT_EQ(entry.path().string().find(".bad"), std::string::npos) << entry.path();
+            return;
+        }
+        for (UINT i = 1; i <= c.nChips; ++i) ASSERT_EQ(ReadFile(ChipFile(set.base, int(i))), set.Chip(i)) << "chip " << i;
+        EXPECT_TRUE(ScanRecoverySet(set.cbase()).IsWhole());
+        for (const Damage& d : c.damage)
+            if (d.hit == Hit::flipData || d.hit == Hit::truncateData) {
+                EXPECT_TRUE(FileExists(ChipFile(set.base, d.nIndex) + ".bad"));
+            }
+    }
+};
 
 TEST_P(RecoveryRoundTrip, RepairGivesBackEveryChipOrRefuses)
 {
@@ -106,27 +140,39 @@ TEST_P(RecoveryRoundTrip, RepairGivesBackEveryChipOrRefuses)
     EXPECT_EQ(scan.IsWhole(), c.damage.empty());
     EXPECT_EQ(bool(scan.IsRepairable()), c.bRepairable);
 
-    std::vector<std::vector<unsigned char>> before;
-    for (UINT i = 1; i <= c.nChips; ++i)
-        before.push_back(FileExists(ChipFile(set.base, int(i))) ? ReadFile(ChipFile(set.base, int(i))) : std::vector<unsigned char>{});
+    const std::vector<std::vector<unsigned char>> before = Before(set, c.nChips);
+    ExpectRepairedOrUntouched(set, c, RepairRecoverySet(set.cbase(), scan), before);
+}
+
+// The repair's own pass finds the damage that a scan of sizes alone cannot see: the same cases
+// end the same way, and every chip with the right size but the wrong bytes is named.
+TEST_P(RecoveryRoundTrip, RepairAfterSizesAloneFindsDamageAsItReads)
+{
+    const RoundTripCase& c = GetParam();
+    RecoveredSet set(c.nChips, c.nLast, c.nRecovery);
+    for (const Damage& d : c.damage) Apply(set, d);
+    const RECOVERYSCAN scan = ScanRecoverySet(set.cbase(), {}, RecoveryScanDepth::sizes);
+    ASSERT_EQ(scan.verdict, RecoveryScanVerdict::ok);
+    for (const CHIPHEALTH& chip : scan.vecData) EXPECT_FALSE(chip.bChecked);
+
+    const std::vector<std::vector<unsigned char>> before = Before(set, c.nChips);
     const REPAIRRESULT result = RepairRecoverySet(set.cbase(), scan);
-    EXPECT_EQ(bool(result.bDone), c.bRepairable) << result.strFailure.ToUtf8();
-    if (!c.bRepairable) {
-        // Refused: every chip as it was, nothing new beside them.
-        for (UINT i = 1; i <= c.nChips; ++i)
-            if (!before[i - 1].empty()) {
-                EXPECT_EQ(ReadFile(ChipFile(set.base, int(i))), before[i - 1]) << i;
-            }
-        for (const auto& entry : fs::directory_iterator(set.dir.file("set")))
-            EXPECT_EQ(entry.path().string().find(".bad"), std::string::npos) << entry.path();
-        return;
-    }
-    for (UINT i = 1; i <= c.nChips; ++i) ASSERT_EQ(ReadFile(ChipFile(set.base, int(i))), set.Chip(i)) << "chip " << i;
-    EXPECT_TRUE(ScanRecoverySet(set.cbase()).IsWhole());
-    for (const Damage& d : c.damage)
-        if (d.hit == Hit::flipData || d.hit == Hit::truncateData) {
-            EXPECT_TRUE(FileExists(ChipFile(set.base, d.nIndex) + ".bad"));
+    ExpectRepairedOrUntouched(set, c, result, before);
+    EXPECT_EQ(bool(result.bRefused), !c.bRepairable);
+    if (!c.bRepairable) return;
+    auto found = [&](const std::string& path) {
+        return std::any_of(result.vecFoundBad.begin(), result.vecFoundBad.end(),
+                           [&](const CString& s) { return s.ToUtf8().find(path + " ") == 0; });
+    };
+    for (const Damage& d : c.damage) {
+        if (d.hit == Hit::flipData) {
+            EXPECT_TRUE(found(ChipFile(set.base, d.nIndex))) << d.nIndex;
         }
+        if (d.hit == Hit::flipParity) {
+            EXPECT_TRUE(found(RecoveryFile(set.base, d.nIndex))) << d.nIndex;
+        }
+    }
+    EXPECT_TRUE(result.scan.IsWhole());
 }
 
 const size_t kFull = kMiB;
