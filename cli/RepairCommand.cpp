@@ -56,19 +56,25 @@ CString Summary(const CString& strBase, const RECOVERYSCAN& scan)
 int Repair(const CString& strBase, const RECOVERYSCAN& scan)
 {
     const REPAIRRESULT result = RepairRecoverySet(strBase, scan, StopAsked);
+    for (const CString& strBad : result.vecFoundBad) SayResult(strBad);
+    if (result.bRefused) {
+        SayError(Summary(strBase, result.scan));
+        return EXIT_REFUSED;
+    }
     if (!result.bDone) {
         SayError(result.strFailure);
         return AfxInterruptArrived() ? EXIT_CANCELED : EXIT_IO_FAILED;
     }
+    if (result.vecRebuilt.empty()) SayResult(strBase + u": the set is whole; nothing to repair.");
     for (const CString& strRebuilt : result.vecRebuilt) SayResult(u"rebuilt " + strRebuilt);
     for (const CString& strKept : result.vecKept) SayResult(u"kept the damaged file as " + strKept);
     return EXIT_FINISHED;
 }
 
 // The scan of a set that has recovery chips; EXIT_FINISHED with scan filled, or a status said.
-int Scan(const CString& strBase, RECOVERYSCAN& scan)
+int Scan(const CString& strBase, RECOVERYSCAN& scan, RecoveryScanDepth depth = RecoveryScanDepth::digests)
 {
-    scan = ScanRecoverySet(strBase, StopAsked);
+    scan = ScanRecoverySet(strBase, StopAsked, depth);
     if (AfxInterruptArrived()) {
         SayError(u"The check is canceled!");
         return EXIT_CANCELED;
@@ -115,12 +121,9 @@ int RunRepair(const CLIOPTIONS& opt)
         SayError(opt.strInput + u" is not a chip (NAME.D01 to NAME.D100), a header chip (NAME.DQK) or a recovery chip (NAME.R01 ...).");
         return EXIT_REFUSED;
     }
+    // The repair hashes what it reads, so the scan looks at headers and sizes only.
     RECOVERYSCAN scan;
-    if (int nStatus = Scan(strBase, scan)) return nStatus;
-    if (scan.IsWhole()) {
-        SayResult(strBase + u": the set is whole; nothing to repair.");
-        return EXIT_FINISHED;
-    }
+    if (int nStatus = Scan(strBase, scan, RecoveryScanDepth::sizes)) return nStatus;
     SayProblems(scan);
     if (!scan.IsRepairable()) {
         SayError(Summary(strBase, scan));
