@@ -3,11 +3,13 @@
 #include "chips/ChipNaming.h"
 #include "chips/RecoveryCodec.h"
 #include "framework/core/FileAt.h"
+#include "framework/core/FileCopy.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 CRecoveryWriter* g_pComminuteRecovery = nullptr;
@@ -94,9 +96,9 @@ BOOL CRecoveryWriter::CopySet(CWorkerRun& run, CFile& fileSource, std::vector<st
     const CCodeMap encoder = CRecoveryCodec(n, k).Encoder(vecAll);
     std::vector<CSha256> chipHashes(n), parityHashes(k);
 
-    // One stripe: the threads share out the chips, each reading its chips' pieces from the
-    // source, writing and hashing them (each chip's file and hash touched by one thread); then
-    // the stripe is encoded and its parity written and hashed.
+    // The hasher's stripe: its threads share out the chips, each reading its chips' pieces from
+    // the source (each chip's hash touched by one thread); then the stripe is encoded and its
+    // parity written and hashed.
     const UINT nThreads = HashThreads(n);
     STRIPE& stripe = stripes[0];
     auto chipsOf = [&](UINT t) {
@@ -113,51 +115,97 @@ BOOL CRecoveryWriter::CopySet(CWorkerRun& run, CFile& fileSource, std::vector<st
                 else stripe.Fail(eChip);
                 return;
             }
-            if (!vecChips[i]->Write(stripe.data[i], nLength, &eChip)) {
-                stripe.Fail(eChip);
-                return;
-            }
             chipHashes[i].Update(stripe.data[i], nLength);
             if (nLength < nPiece) std::memset(stripe.data[i] + nLength, 0, nPiece - nLength);
         }
     };
-
-    end = CopyEnd::blockLimit;
     const ULONGLONG nLast = nSourceSize - nChipSize * (n - 1);
-    for (ULONGLONG nOffset = 0; nOffset < nChipSize; nOffset += nPiece) {
-        if (!run.IsRunning()) {
-            end = CopyEnd::stopped;
-            return TRUE;
-        }
-        stripe.nOffset = nOffset;
-        for (UINT i = 0; i < n; ++i) {
-            const ULONGLONG nChip = i + 1 < n ? nChipSize : nLast;
-            stripe.lengths[i] = UINT(nOffset < nChip ? std::min<ULONGLONG>(nPiece, nChip - nOffset) : 0);
-        }
-        std::vector<std::thread> threads;
-        for (UINT t = 1; t < nThreads; ++t) threads.emplace_back(chipsOf, t);
-        chipsOf(0);
-        for (std::thread& thread : threads) thread.join();
-        if (stripe.bFailed) {
-            end = CopyEnd::failed;
-            return run.Fail(stripe.error);
-        }
-        if (stripe.bShort.load()) {
-            end = CopyEnd::endOfFile;
-            return TRUE;
-        }
-        encoder.Apply(nPiece, stripe.data.data(), stripe.parity.data());
-        for (UINT r = 0; r < k; ++r) {
-            parityHashes[r].Update(stripe.parity[r], nPiece);
-            if (!AfxWriteAt(*m_vecFiles[r], stripe.parity[r], nPiece, RECOVERY_HEADER_SIZE + nOffset, &e)) {
-                end = CopyEnd::failed;
-                return run.Fail(e);
+    std::atomic<bool> bQuit{false};      // the copy ended early: the hasher ends too
+    std::atomic<bool> bHashEnded{false};  // the hasher failed or met the source's end
+    auto hasher = [&] {
+        try {
+            for (ULONGLONG nOffset = 0; nOffset < nChipSize && !bQuit.load(); nOffset += nPiece) {
+                stripe.nOffset = nOffset;
+                for (UINT i = 0; i < n; ++i) {
+                    const ULONGLONG nChip = i + 1 < n ? nChipSize : nLast;
+                    stripe.lengths[i] = UINT(nOffset < nChip ? std::min<ULONGLONG>(nPiece, nChip - nOffset) : 0);
+                }
+                std::vector<std::thread> threads;
+                for (UINT t = 1; t < nThreads; ++t) threads.emplace_back(chipsOf, t);
+                chipsOf(0);
+                for (std::thread& thread : threads) thread.join();
+                if (stripe.bFailed || stripe.bShort.load()) {
+                    bHashEnded.store(true);
+                    return;
+                }
+                encoder.Apply(nPiece, stripe.data.data(), stripe.parity.data());
+                CFileException eParity;
+                for (UINT r = 0; r < k; ++r) {
+                    parityHashes[r].Update(stripe.parity[r], nPiece);
+                    if (!AfxWriteAt(*m_vecFiles[r], stripe.parity[r], nPiece, RECOVERY_HEADER_SIZE + nOffset, &eParity)) {
+                        stripe.Fail(eParity);
+                        bHashEnded.store(true);
+                        return;
+                    }
+                }
             }
+        } catch (const std::system_error&) {
+            stripe.Fail(CFileException(CFileException::genericException, 0, fileSource.GetFilePath()));
+            bHashEnded.store(true);
         }
-        for (UINT i = 0; i < n; ++i) {
-            nCopied += stripe.lengths[i];
-            for (UINT b = (stripe.lengths[i] + BLOCK_SIZE - 1) / BLOCK_SIZE; b > 0; --b) run.PostProgress();
+    };
+
+    // The data chips are copied in the kernel, chip after chip through the source's position,
+    // while the hasher reads the same bytes at their offsets for the digests and the parity.
+    std::thread threadHasher;
+    try {
+        threadHasher = std::thread(hasher);
+    } catch (const std::system_error&) {
+        return run.Fail(CString(u"No thread could be started for the recovery chips."));
+    }
+    end = CopyEnd::blockLimit;
+    BOOL bCopyFailed = FALSE;
+    if (!AfxSeekFile(fileSource, 0, &e)) {
+        end = CopyEnd::failed;
+        bCopyFailed = TRUE;
+    }
+    for (UINT i = 0; !bCopyFailed && i < n; ++i) {
+        const ULONGLONG nWant = i + 1 < n ? nChipSize : nLast;
+        ULONGLONG nDone = 0;
+        BOOL bStopped = FALSE;
+        auto onSlice = [&](UINT nSlice) {
+            nDone += nSlice;
+            nCopied += nSlice;
+            for (UINT b = (nSlice + BLOCK_SIZE - 1) / BLOCK_SIZE; b > 0; --b) run.PostProgress();
+            bStopped = !run.IsRunning();
+            return !bStopped && !bHashEnded.load();
+        };
+        if (!CopyFileData(fileSource, *vecChips[i], nWant, run.GetBuffer(), run.GetPace(), onSlice, &e)) {
+            end = CopyEnd::failed;
+            bCopyFailed = TRUE;
+            break;
         }
+        if (bHashEnded.load()) break;
+        if (bStopped) {
+            end = CopyEnd::stopped;
+            break;
+        }
+        if (nDone != nWant) {
+            end = CopyEnd::endOfFile;
+            break;
+        }
+    }
+    if (end != CopyEnd::blockLimit || bCopyFailed) bQuit.store(true);
+    threadHasher.join();
+    if (bCopyFailed) return run.Fail(e);
+    if (end != CopyEnd::blockLimit) return TRUE;
+    if (stripe.bFailed) {
+        end = CopyEnd::failed;
+        return run.Fail(stripe.error);
+    }
+    if (stripe.bShort.load()) {
+        end = CopyEnd::endOfFile;
+        return TRUE;
     }
 
     m_vecParityDigests.assign(k, SHA256DIGEST{});

@@ -1,11 +1,12 @@
 #pragma once
-// The split's side of recovery chips. A split with recovery chips copies the source stripe by
-// stripe rather than chip by chip: one stripe is the same range of every data chip, so the bytes
-// are read once: a few threads read the stripe's pieces, write them to their chips and hash them,
-// then the stripe is encoded, and only a stripe of pieces is ever in memory (at most half of
-// STRIPE_BUDGET bytes, whatever the size of the file). The recovery chips are written under temporary names during the copy and named,
-// headers written and flushed, only by Finish, which the worker calls after the data chips and
-// before the header chip.
+// The split's side of recovery chips. The data chips are copied in the kernel, chip after chip,
+// as a plain split copies them; beside that copy a hasher reads the source stripe by stripe (one
+// stripe is the same range of every data chip, so the pages are those the copy has just read or
+// is about to), hashes each chip's piece on a few threads, encodes the stripe and writes its
+// parity. Only a stripe of pieces is ever in memory (at most half of STRIPE_BUDGET bytes,
+// whatever the size of the file). The recovery chips are written under temporary names during
+// the copy and named, headers written and flushed, only by Finish, which the worker calls after
+// the data chips and before the header chip.
 
 #include "chips/RecoveryFormat.h"
 #include "chips/WorkerRun.h"
