@@ -17,13 +17,7 @@ void CCopyPace::Observe(UINT nBytes, std::chrono::nanoseconds elapsed)
     }
 }
 
-namespace {
-
-// The answers by which the kernel declines a pair it cannot copy (other file systems, devices,
-// an output opened for appending, an old kernel); the bytes then go through the buffer. EPERM,
-// EACCES, ENOTTY and ETXTBSY are refusals only before any byte moved: a seccomp filter or a
-// file system without the call answers so at once, while later they are real failures.
-bool IsRefusal(int nErrno, bool bNothingMoved)
+bool AfxIsCopyRefusal(int nErrno, bool bNothingMoved)
 {
     switch (nErrno) {
     case EXDEV:
@@ -38,6 +32,8 @@ bool IsRefusal(int nErrno, bool bNothingMoved)
     default: return false;
     }
 }
+
+namespace {
 
 // copy_file_range does not say which side failed: running out of room or size is the target's,
 // anything else is put on the source.
@@ -70,7 +66,7 @@ ssize_t KernelCopy(int fdFrom, int fdTo, size_t nWant, bool bFirst, bool& bRefus
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && !IsRefusal(errno, bFirst && nMoved == 0)) return nMoved > 0 ? ssize_t(nMoved) : -1;
+        if (n < 0 && !AfxIsCopyRefusal(errno, bFirst && nMoved == 0)) return nMoved > 0 ? ssize_t(nMoved) : -1;
         // Declined, or 0: the end of the source or a file the kernel will not copy. The buffer
         // loop tells which, for the rest of this copy.
         bRefused = true;

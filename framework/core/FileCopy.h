@@ -48,3 +48,9 @@ using FILECOPYSLICEPROC = std::function<BOOL(UINT nBytes)>;
 // has been told of the whole blocks that did arrive.
 BOOL CopyFileData(CFile& fileFrom, CFile& fileTo, ULONGLONG nCount, BYTE* pBuffer, CCopyPace& pace,
                   const FILECOPYSLICEPROC& onSlice, CFileException* pError = nullptr);
+
+// The answers by which the kernel declines a pair it cannot copy (other file systems, devices,
+// an output opened for appending, an old kernel); the bytes then go through a buffer. EPERM,
+// EACCES, ENOTTY and ETXTBSY are refusals only before any byte moved (bNothingMoved): a seccomp
+// filter or a file system without the call answers so at once, while later they are real failures.
+bool AfxIsCopyRefusal(int nErrno, bool bNothingMoved);
