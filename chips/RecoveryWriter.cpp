@@ -49,11 +49,21 @@ struct STRIPE {
     }
 };
 
-// How many threads read, write and hash a stripe's pieces.
+// Bytes a copier moves between two looks at the run's state.
+constexpr UINT COPY_SLICE = 8u << 20;
+
+// How many threads copy the data chips: a few, so that the copy is not one core's pace.
+UINT CopyThreads(UINT nChips)
+{
+    const UINT nCores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp(nCores / 4, 1u, std::min(3u, nChips));
+}
+
+// How many threads read and hash a stripe's pieces.
 UINT HashThreads(UINT nChips)
 {
     const UINT nCores = std::max(1u, std::thread::hardware_concurrency());
-    return std::clamp(nCores / 2, 1u, std::min(4u, nChips));
+    return std::clamp(nCores / 2, 1u, std::min(6u, nChips));
 }
 }
 
@@ -155,46 +165,68 @@ BOOL CRecoveryWriter::CopySet(CWorkerRun& run, CFile& fileSource, std::vector<st
         }
     };
 
-    // The data chips are copied in the kernel, chip after chip through the source's position,
-    // while the hasher reads the same bytes at their offsets for the digests and the parity.
+    // The data chips are copied in the kernel by a few copiers, each taking the next chip, while
+    // the hasher reads the same bytes at their offsets for the digests and the parity.
+    const UINT nCopiers = CopyThreads(n);
+    std::atomic<UINT> nNextChip{0};
+    std::atomic<ULONGLONG> nMoved{0};
+    std::atomic<bool> bCopyStopped{false}, bCopyShort{false};
+    std::mutex copyLock;
+    BOOL bCopyFailed = FALSE;
+    auto copier = [&] {
+        std::vector<BYTE> buffer(BLOCK_SIZE);
+        CFileException eCopy;
+        BOOL bKernel = TRUE;
+        for (UINT i; !bQuit.load() && (i = nNextChip.fetch_add(1)) < n;) {
+            const ULONGLONG nWant = i + 1 < n ? nChipSize : nLast;
+            for (ULONGLONG nDone = 0; nDone < nWant;) {
+                if (!run.IsRunning()) {
+                    bCopyStopped.store(true);
+                    bQuit.store(true);
+                }
+                if (bQuit.load() || bHashEnded.load()) return;
+                const UINT nSlice = UINT(std::min<ULONGLONG>(COPY_SLICE, nWant - nDone));
+                const UINT nSliceCopied = AfxCopyAt(fileSource, nChipSize * i + nDone, *vecChips[i], nDone, nSlice,
+                                               buffer.data(), BLOCK_SIZE, bKernel, &eCopy);
+                if (nSliceCopied == CFile::readFailed) {
+                    std::lock_guard<std::mutex> lock(copyLock);
+                    if (!bCopyFailed) e = eCopy;
+                    bCopyFailed = TRUE;
+                    bQuit.store(true);
+                    return;
+                }
+                nDone += nSliceCopied;
+                nMoved.fetch_add(nSliceCopied);
+                {
+                    // The progress messages are numbered, so one copier at a time posts them.
+                    std::lock_guard<std::mutex> lock(copyLock);
+                    for (UINT b = (nSliceCopied + BLOCK_SIZE - 1) / BLOCK_SIZE; b > 0; --b) run.PostProgress();
+                }
+                if (nSliceCopied < nSlice) {
+                    bCopyShort.store(true);
+                    bQuit.store(true);
+                    return;
+                }
+            }
+        }
+    };
     std::thread threadHasher;
+    std::vector<std::thread> copiers;
     try {
         threadHasher = std::thread(hasher);
+        for (UINT t = 1; t < nCopiers; ++t) copiers.emplace_back(copier);
     } catch (const std::system_error&) {
+        bQuit.store(true);
+        if (threadHasher.joinable()) threadHasher.join();
+        for (std::thread& thread : copiers) thread.join();
         return run.Fail(CString(u"No thread could be started for the recovery chips."));
     }
-    end = CopyEnd::blockLimit;
-    BOOL bCopyFailed = FALSE;
-    if (!AfxSeekFile(fileSource, 0, &e)) {
-        end = CopyEnd::failed;
-        bCopyFailed = TRUE;
-    }
-    for (UINT i = 0; !bCopyFailed && i < n; ++i) {
-        const ULONGLONG nWant = i + 1 < n ? nChipSize : nLast;
-        ULONGLONG nDone = 0;
-        BOOL bStopped = FALSE;
-        auto onSlice = [&](UINT nSlice) {
-            nDone += nSlice;
-            nCopied += nSlice;
-            for (UINT b = (nSlice + BLOCK_SIZE - 1) / BLOCK_SIZE; b > 0; --b) run.PostProgress();
-            bStopped = !run.IsRunning();
-            return !bStopped && !bHashEnded.load();
-        };
-        if (!CopyFileData(fileSource, *vecChips[i], nWant, run.GetBuffer(), run.GetPace(), onSlice, &e)) {
-            end = CopyEnd::failed;
-            bCopyFailed = TRUE;
-            break;
-        }
-        if (bHashEnded.load()) break;
-        if (bStopped) {
-            end = CopyEnd::stopped;
-            break;
-        }
-        if (nDone != nWant) {
-            end = CopyEnd::endOfFile;
-            break;
-        }
-    }
+    copier();
+    for (std::thread& thread : copiers) thread.join();
+    nCopied += nMoved.load();
+    end = bCopyFailed ? CopyEnd::failed : bCopyStopped.load() ? CopyEnd::stopped
+                                        : bCopyShort.load()   ? CopyEnd::endOfFile
+                                                              : CopyEnd::blockLimit;
     if (end != CopyEnd::blockLimit || bCopyFailed) bQuit.store(true);
     threadHasher.join();
     if (bCopyFailed) return run.Fail(e);
