@@ -51,7 +51,9 @@ for medium in tmpfs disk; do
     [ -z "$plain" ] && plain=$wall
     echo "| split, K = $k | $medium | $wall s | $(awk "BEGIN {printf \"%.2f\", $plain / $wall}") | $((peak / 1024)) MiB |"
   done
-  # The set with K = 2 stays for the repairs.
+  # The repairs are of a set made with K = 2 (the loop above ends with K = 4).
+  rm -f "$root"/set/*
+  "$cli" split "$root/src.bin" --size 100 --to "$root/set" --recovery 2 >/dev/null
   for lost in 1 2; do
     remove="rm -f $base.D05"; [ "$lost" = 2 ] && remove="$remove $base.D09"
     read -r wall peak < <(time_runs "$remove; rm -f $base.*.bad*; sync; evict $base.*" "$cli" repair "$base.DQK")
