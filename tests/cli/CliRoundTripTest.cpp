@@ -32,6 +32,11 @@ class CliRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 TEST_P(CliRoundTrip, SplitVerifyMergeGiveTheSourceBack)
 {
     const RoundTripCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Hashing a set over 4 GiB three times takes the instrumented build many minutes; the sizes
+    // past 32 bits are the plain build's to check, the memory and threads the smaller cases'.
+    if (c.nSourceSize > (uint64_t(1) << 32)) GTEST_SKIP() << "too large for a sanitizer's build";
+#endif
     TempDir dir;
     const std::string source = dir.file("film.avi");
     fs::create_directories(dir.file("set"));
