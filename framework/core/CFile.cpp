@@ -523,20 +523,3 @@ BOOL AfxRenameFile(LPCTSTR pszOldName, LPCTSTR pszNewName, CFileException* pErro
     return bOk;
 }
 
-BOOL AfxFlushFolderOf(LPCTSTR pszFileName, CFileException* pError)
-{
-    const CString strName(pszFileName);
-    int fd = OpenRetrying(FolderOf(strName.ToUtf8()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        SetError(pError, errno, strName);
-        return FALSE;
-    }
-    int r;
-    do r = ::fsync(fd);
-    while (r != 0 && errno == EINTR);
-    // Some file systems cannot flush a folder (EINVAL); their names are then as safe as they get.
-    BOOL bOk = r == 0 || errno == EINVAL;
-    if (!bOk) SetError(pError, errno, strName);
-    ::close(fd);
-    return bOk;
-}

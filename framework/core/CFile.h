@@ -126,6 +126,3 @@ BOOL AfxRenameFile(LPCTSTR pszOldName, LPCTSTR pszNewName, CFileException* pErro
 // TRUE when a new file may later replace pszFileName: FALSE for a folder, or for a regular
 // file that someone else holds.
 BOOL AfxCanReplace(LPCTSTR pszFileName, CFileException* pError = nullptr);
-
-// Puts the folder holding pszFileName on the disk, so that names given in it survive a crash.
-BOOL AfxFlushFolderOf(LPCTSTR pszFileName, CFileException* pError = nullptr);

@@ -44,11 +44,6 @@ void CFileException::SetOsError(CFileException* pError, LONG lOsError, LPCWSTR p
     if (pError) *pError = FromOsError(lOsError, pszFileName);
 }
 
-void CFileException::ThrowOsError(LONG lOsError, LPCWSTR pszFileName)
-{
-    throw FromOsError(lOsError, pszFileName);
-}
-
 CString CFileException::GetErrorMessage() const
 {
     LPCWSTR pszTemplate;

@@ -42,8 +42,6 @@ public:
     static CFileException FromOsError(LONG lOsError, LPCWSTR pszFileName = nullptr);
     // Stores that exception in *pError when given; for the non-throwing opens.
     static void SetOsError(CFileException* pError, LONG lOsError, LPCWSTR pszFileName = nullptr);
-    // Throws that exception.
-    [[noreturn]] static void ThrowOsError(LONG lOsError, LPCWSTR pszFileName = nullptr);
 
     // The framework's sentence for the cause, with the file name in place of %1.
     CString GetErrorMessage() const;

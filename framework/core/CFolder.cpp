@@ -26,8 +26,6 @@ void FillIdentity(const struct stat& st, FILEIDENTITY& identity)
     identity.nSize = ULONGLONG(st.st_size);
     identity.nChangeTime = LONGLONG(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
     identity.nMode = UINT(st.st_mode & 07777);
-    identity.nOwner = UINT(st.st_uid);
-    identity.nGroup = UINT(st.st_gid);
 }
 
 BOOL StartsWith(const char* psz, const std::string& prefix)
@@ -251,8 +249,3 @@ BOOL CFolder::Flush(CFileException* pError)
     return FALSE;
 }
 
-UINT CFolder::GetNameMax() const
-{
-    const long nMax = ::fpathconf(m_hFolder, _PC_NAME_MAX);
-    return nMax > 0 ? UINT(nMax) : 255;
-}

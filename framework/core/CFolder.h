@@ -18,8 +18,6 @@ struct FILEIDENTITY {
     ULONGLONG nSize = 0;
     LONGLONG nChangeTime = 0;  // status change time, in nanoseconds
     UINT nMode = 0;            // permission bits
-    UINT nOwner = 0;
-    UINT nGroup = 0;
 
     // Same file and nothing written to it or its status changed since.
     BOOL IsUnchanged(const FILEIDENTITY& other) const
@@ -56,7 +54,6 @@ public:
     void Close();
     BOOL IsOpen() const { return m_hFolder >= 0; }
     HFOLDER GetHandle() const { return m_hFolder; }
-    const CString& GetPath() const { return m_strPath; }
     // The path of strName in this folder, for messages.
     CString PathOf(const CString& strName) const;
 
@@ -79,8 +76,6 @@ public:
     BOOL Rename(const CString& strOld, const CString& strNew, BOOL bReplace, CFileException* pError = nullptr);
     // Puts the folder's names on the disk.
     BOOL Flush(CFileException* pError = nullptr);
-    // The longest file name in bytes this folder's file system takes.
-    UINT GetNameMax() const;
 
 private:
     void Unclaim();

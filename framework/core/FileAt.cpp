@@ -9,7 +9,7 @@
 namespace {
 void SetError(CFileException* pError, int nErrno, const CFile& file)
 {
-    if (pError) *pError = CFileException(CFileException::OsErrorToException(nErrno), nErrno, file.GetFilePath());
+    CFileException::SetOsError(pError, nErrno, file.GetFilePath());
 }
 }
 
