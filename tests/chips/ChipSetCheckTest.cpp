@@ -115,18 +115,14 @@ const SetCase kSets[] = {
     {"hundredAndOne", 101, 0, Damage::none, ChipSetVerdict::badTotal, 0},
 };
 
-class CheckSet : public ::testing::TestWithParam<SetCase> {};
-
-TEST_P(CheckSet, NamesTheFirstChipThatDoesNotFit)
+// The set both tables damage: chips of 3 × 70000 bytes and a last one of 500 at base, chip
+// nDamaged then damaged; a chip held by another process stays held while holder lives.
+void MakeDamagedSet(const std::string& base, UINT nDamaged, Damage damage, std::unique_ptr<CLockHolder>& holder)
 {
-    const SetCase& c = GetParam();
-    TempDir dir;
-    const std::string base = dir.file("film.avi");
     const uint64_t sizes[] = {70000, 70000, 70000, 500};
     for (int i = 1; i <= 4; ++i) WritePatternFile(ChipFile(base, i), sizes[i - 1], uint64_t(i));
-    const std::string damaged = c.nDamaged ? ChipFile(base, int(c.nDamaged)) : std::string();
-    std::unique_ptr<CLockHolder> holder;
-    switch (c.damage) {
+    const std::string damaged = nDamaged ? ChipFile(base, int(nDamaged)) : std::string();
+    switch (damage) {
     case Damage::none: break;
     case Damage::missing: std::remove(damaged.c_str()); break;
     case Damage::truncated: ASSERT_EQ(::truncate(damaged.c_str(), 69999), 0); break;
@@ -146,6 +142,18 @@ TEST_P(CheckSet, NamesTheFirstChipThatDoesNotFit)
         ASSERT_TRUE(holder->IsHeld());
         break;
     }
+}
+
+class CheckSet : public ::testing::TestWithParam<SetCase> {};
+
+TEST_P(CheckSet, NamesTheFirstChipThatDoesNotFit)
+{
+    const SetCase& c = GetParam();
+    TempDir dir;
+    const std::string base = dir.file("film.avi");
+    std::unique_ptr<CLockHolder> holder;
+    MakeDamagedSet(base, c.nDamaged, c.damage, holder);
+    if (HasFatalFailure()) return;
 
     const CHIPSET set = CheckChipSet(CString::FromUtf8(base), c.nTotal);
     EXPECT_EQ(set.verdict, c.verdict);
@@ -199,30 +207,9 @@ TEST_P(ProblemOfChip, NamesEachDamagedChip)
     const ProblemCase& c = GetParam();
     TempDir dir;
     const std::string base = dir.file("film.avi");
-    const uint64_t sizes[] = {70000, 70000, 70000, 500};
-    for (int i = 1; i <= 4; ++i) WritePatternFile(ChipFile(base, i), sizes[i - 1], uint64_t(i));
-    const std::string damaged = c.nDamaged ? ChipFile(base, int(c.nDamaged)) : std::string();
     std::unique_ptr<CLockHolder> holder;
-    switch (c.damage) {
-    case Damage::none: break;
-    case Damage::missing: std::remove(damaged.c_str()); break;
-    case Damage::truncated: ASSERT_EQ(::truncate(damaged.c_str(), 69999), 0); break;
-    case Damage::longer: ASSERT_EQ(::truncate(damaged.c_str(), 70001), 0); break;
-    case Damage::empty: ASSERT_EQ(::truncate(damaged.c_str(), 0), 0); break;
-    case Damage::wholeLast: ASSERT_EQ(::truncate(damaged.c_str(), 70000), 0); break;
-    case Damage::fifo:
-        std::remove(damaged.c_str());
-        ASSERT_EQ(::mkfifo(damaged.c_str(), 0644), 0);
-        break;
-    case Damage::folder:
-        std::remove(damaged.c_str());
-        ASSERT_EQ(::mkdir(damaged.c_str(), 0755), 0);
-        break;
-    case Damage::held:
-        holder = std::make_unique<CLockHolder>(damaged);
-        ASSERT_TRUE(holder->IsHeld());
-        break;
-    }
+    MakeDamagedSet(base, c.nDamaged, c.damage, holder);
+    if (HasFatalFailure()) return;
 
     const CString strBase = CString::FromUtf8(base);
     const REFERENCECHIP reference = ReferenceChip(strBase, 4);
