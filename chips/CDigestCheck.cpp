@@ -1,11 +1,26 @@
 #include "chips/CDigestCheck.h"
 
+#include "chips/ChipNaming.h"
+
 #include <chrono>
 #include <thread>
 
-CDigestCheck::CDigestCheck(std::vector<HASHPIECE> vecChips, std::vector<std::string> vecChipDigests, std::string strWhole,
-                           std::function<CString(UINT)> describe)
-    : m_hasher(std::move(vecChips)), m_vecChipDigests(std::move(vecChipDigests)), m_strWhole(std::move(strWhole)),
+namespace {
+// Chip i's bytes, where it lies: every chip but the last holds chip 1's size.
+std::vector<HASHPIECE> ChipPieces(const CString& strBase, const CHIPSET& set, UINT nTotal)
+{
+    std::vector<HASHPIECE> vecPieces;
+    for (UINT i = 1; i <= nTotal; ++i) {
+        const ULONGLONG nSize = i < nTotal ? set.nChipSize : set.nTotalSize - set.nChipSize * (nTotal - 1);
+        vecPieces.push_back({ChipPath(strBase, INT(i)), 0, nSize});
+    }
+    return vecPieces;
+}
+}
+
+CDigestCheck::CDigestCheck(const CString& strBase, const CHIPSET& set, UINT nTotal, std::vector<std::string> vecChipDigests,
+                           std::string strWhole, std::function<CString(UINT)> describe)
+    : m_hasher(ChipPieces(strBase, set, nTotal)), m_vecChipDigests(std::move(vecChipDigests)), m_strWhole(std::move(strWhole)),
       m_describe(std::move(describe))
 {
 }

@@ -5,6 +5,7 @@
 // matches. A front end makes one per run and installs it in g_pMergeCheck.
 
 #include "chips/CChipSetHasher.h"
+#include "chips/ChipSetCheck.h"
 #include "chips/MergeWorker.h"
 
 #include <functional>
@@ -13,11 +14,12 @@
 
 class CDigestCheck : public CMergeCheck {
 public:
-    // vecChips[i] is chip i + 1 where it lies; vecChipDigests[i] its expected lower-case hex
-    // digest (empty or missing: not known), strWhole the whole file's (empty: not known).
-    // describe gives the refusal's text for chip n, or for the whole file when n is 0.
-    CDigestCheck(std::vector<HASHPIECE> vecChips, std::vector<std::string> vecChipDigests, std::string strWhole,
-                 std::function<CString(UINT)> describe);
+    // The set strBase.D01 … of nTotal chips, as CheckChipSet found it (set); vecChipDigests[i] is
+    // chip i + 1's expected lower-case hex digest (empty or missing: not known), strWhole the
+    // whole file's (empty: not known). describe gives the refusal's text for chip n, or for the
+    // whole file when n is 0.
+    CDigestCheck(const CString& strBase, const CHIPSET& set, UINT nTotal, std::vector<std::string> vecChipDigests,
+                 std::string strWhole, std::function<CString(UINT)> describe);
 
     // Starts the hashing; FALSE when its threads could not be started.
     BOOL Start();

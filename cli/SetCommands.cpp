@@ -121,19 +121,14 @@ CString DescribeChipProblem(const CHIPPROBLEM& problem, const REFERENCECHIP& ref
 // that the list holds, in the chips' order.
 CDigestCheck MakeListCheck(const SETINFO& set, const CHIPSET& chips, const CHECKSUMLIST& list, const CString& strList)
 {
-    std::vector<HASHPIECE> vecPieces;
     std::vector<std::string> vecDigests;
-    for (UINT i = 1; i <= set.nChips; ++i) {
-        const ULONGLONG nSize = i < set.nChips ? chips.nChipSize : chips.nTotalSize - chips.nChipSize * (set.nChips - 1);
-        vecPieces.push_back({ChipPath(set.strBase, INT(i)), 0, nSize});
-        vecDigests.push_back(FindChecksum(list, ChipPath(set.strName, INT(i)).ToUtf8()));
-    }
+    for (UINT i = 1; i <= set.nChips; ++i) vecDigests.push_back(FindChecksum(list, ChipPath(set.strName, INT(i)).ToUtf8()));
     auto describe = [set, strList](UINT nChip) {
         if (nChip == 0)
             return QuoteName(set.strName) + u" as joined from the chips does not match its checksum in " + QuoteName(strList);
         return QuoteName(ChipPath(set.strBase, INT(nChip))) + u" does not match its checksum in " + QuoteName(strList);
     };
-    return CDigestCheck(std::move(vecPieces), std::move(vecDigests), FindChecksum(list, set.strName.ToUtf8()), describe);
+    return CDigestCheck(set.strBase, chips, set.nChips, std::move(vecDigests), FindChecksum(list, set.strName.ToUtf8()), describe);
 }
 }
 

@@ -217,17 +217,12 @@ void CMergeDlg::CheckAgainstList(const CString& strBase, const CHIPSET& set, UIN
     if (!folder.OpenFolderOf(strBase) ||
         !ReadOwnChecksumList(folder, strName, list))
         return;
-    std::vector<HASHPIECE> vecPieces;
-    for (UINT i = 1; i <= nTotal; ++i) {
-        const ULONGLONG nSize = i < nTotal ? set.nChipSize : set.nTotalSize - set.nChipSize * (nTotal - 1);
-        vecPieces.push_back({ChipPath(strBase, INT(i)), 0, nSize});
-    }
     const CString strList = folder.PathOf(ChecksumListName(strName));
     auto describe = [strBase, strName, strList](UINT nChip) {
         if (nChip == 0) return LoadMessageText(IDP_JOIN_DOES_NOT_MATCH, strName + u"\n" + strList);
         return LoadMessageText(IDP_CHIP_DOES_NOT_MATCH, ChipPath(strBase, INT(nChip)) + u"\n" + strList);
     };
-    m_pListCheck = std::make_unique<CDigestCheck>(std::move(vecPieces), list.chips, list.whole, describe);
+    m_pListCheck = std::make_unique<CDigestCheck>(strBase, set, nTotal, list.chips, list.whole, describe);
     if (m_pListCheck->Start()) g_pMergeCheck = m_pListCheck.get();
     else m_pListCheck.reset();
 }
