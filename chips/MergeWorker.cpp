@@ -1,12 +1,14 @@
 #include "chips/MergeWorker.h"
 
 #include "chips/ChipNaming.h"
+#include "chips/NumberedSet.h"
 #include "chips/PathBuffer.h"
 
 std::atomic<int32_t> g_nMergeState{TS_IDLE};
 WCHAR g_szMergeTarget[AFX_MAX_PATH];
 WCHAR g_szMergeChipBase[AFX_MAX_PATH];
 UINT g_nMergeChipTotal;
+int g_nMergePieceDigits = 0;
 BOOL g_bMergeMayReplace = TRUE;
 CMergeCheck* g_pMergeCheck = nullptr;
 
@@ -36,7 +38,7 @@ BOOL AppendChip(CWorkerRun& run, CFile& fileChip, CFile& fileOutput)
 UINT ModeOfFirstChip(const CString& strBase)
 {
     CFolder folder;
-    const CString strChip = ChipPath(strBase, 1);
+    const CString strChip = MergePiecePath(strBase, 1);
     const int nSlash = strChip.ReverseFind(u'/');
     FILEIDENTITY chip;
     if (!folder.OpenFolderOf(strChip) ||
@@ -53,7 +55,7 @@ BOOL AppendChips(CWorkerRun& run, const CString& strBase, CFile& fileOutput, UIN
     CFile fileChip;
     CFileException e;
     for (UINT i = 1; i < g_nMergeChipTotal + 1; ++i) {
-        if (!fileChip.Open(ChipPath(strBase, INT(i)), CFile::modeRead | CFile::modeNoFollow, &e))
+        if (!fileChip.Open(MergePiecePath(strBase, i), CFile::modeRead | CFile::modeNoFollow, &e))
             run.SetState(TS_OPEN_FAILED);
         if (run.IsRunning() && !AppendChip(run, fileChip, fileOutput)) return FALSE;
         if (run.GetState() == TS_OPEN_FAILED) {
@@ -152,6 +154,11 @@ UINT Merge(CWorkerRun& run)
     fileOutput.Abort();
     return nResult;
 }
+}
+
+CString MergePiecePath(const CString& strBase, UINT nIndex)
+{
+    return g_nMergePieceDigits ? NumberedPiecePath(strBase, nIndex, g_nMergePieceDigits) : ChipPath(strBase, INT(nIndex));
 }
 
 CString MergePartialName(const CString& strName)

@@ -1,6 +1,7 @@
 #pragma once
-// The merge worker: appends chips base.D01, base.D02 … base.Dn in order to the output file,
-// posting WM_MERGE_PROGRESS per block. Ends with WM_MERGE_DONE and a TR_ code.
+// The merge worker: appends chips base.D01, base.D02 … base.Dn (or another tool's pieces
+// base.001 … base.n, which have no header chip) in order to the output file, posting
+// WM_MERGE_PROGRESS per block. Ends with WM_MERGE_DONE and a TR_ code.
 //
 // The output is written as a new, unnamed file in the target's folder (held open for the run,
 // with the target's name claimed in it against a second writer), flushed, and given the
@@ -24,6 +25,9 @@ extern std::atomic<int32_t> g_nMergeState;
 extern WCHAR g_szMergeTarget[AFX_MAX_PATH];     // full path of the output file
 extern WCHAR g_szMergeChipBase[AFX_MAX_PATH];   // chip i is this + ".D%02d" of i
 extern UINT g_nMergeChipTotal;                  // number of chips to join
+// 0 for the chips of a set of this program; 3 or more for pieces base.001 … named with at least
+// that many digits.
+extern int g_nMergePieceDigits;
 // Whether an existing target may be replaced (the user agreed); else a target that exists, or
 // appears during the run, is left alone and the run fails.
 extern BOOL g_bMergeMayReplace;
@@ -49,6 +53,9 @@ extern WORKERKIND g_mergeWorker;
 // dialog's window handle. Always 0. After a WM_MERGE_DONE other than TR_FINISHED, the failure
 // note's partial path names the incomplete output the run kept (empty when it kept none).
 UINT MergeThreadProc(LPVOID pParam);
+
+// Piece nIndex (from 1) of the set the inputs name: its chip, or its numbered piece.
+CString MergePiecePath(const CString& strBase, UINT nIndex);
 
 // The first name tried for an unfinished output: NAME + ".part".
 CString MergePartialName(const CString& strName);

@@ -33,7 +33,7 @@ InputsFit SetComminuteInputs(const CString& strSource, const CString& strFolder,
     return InputsFit::ok;
 }
 
-InputsFit SetMergeInputs(const CString& strTarget, const CString& strChipBase, UINT nTotal)
+InputsFit SetMergeInputs(const CString& strTarget, const CString& strChipBase, UINT nTotal, int nPieceDigits)
 {
     if (!PathFitsBuffer(strTarget)) return InputsFit::targetTooLong;
     if (!PathFitsBuffer(strChipBase)) return InputsFit::chipBaseTooLong;
@@ -42,5 +42,6 @@ InputsFit SetMergeInputs(const CString& strTarget, const CString& strChipBase, U
     CopyToPathBuffer(g_szMergeTarget, strTarget);
     CopyToPathBuffer(g_szMergeChipBase, strChipBase);
     g_nMergeChipTotal = nTotal;
+    g_nMergePieceDigits = nPieceDigits;
     return InputsFit::ok;
 }

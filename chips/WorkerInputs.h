@@ -28,6 +28,7 @@ BOOL DerivedNamesFit(const CString& strFolder, const CString& strName);
 // and blocks per chip. Call only when no split worker is alive, since a worker reads them while it runs.
 InputsFit SetComminuteInputs(const CString& strSource, const CString& strFolder, const SPLITPLAN& plan);
 
-// The merge's inputs: the output path, the chip base and the chip total; g_bMergeMayReplace is
-// set apart. Call only when no merge worker is alive.
-InputsFit SetMergeInputs(const CString& strTarget, const CString& strChipBase, UINT nTotal);
+// The merge's inputs: the output path, the chip base and the chip total, and for another tool's
+// numbered pieces their digit count (0: the set's own chips); g_bMergeMayReplace is set apart.
+// Call only when no merge worker is alive.
+InputsFit SetMergeInputs(const CString& strTarget, const CString& strChipBase, UINT nTotal, int nPieceDigits = 0);

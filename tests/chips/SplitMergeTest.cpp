@@ -5,6 +5,7 @@
 
 #include "chips/ChipNaming.h"
 #include "chips/HeaderChip.h"
+#include "chips/WorkerInputs.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,32 @@ INSTANTIATE_TEST_SUITE_P(
                     MergeSet{"chipsBeyondTheTotal", {kKiB64, kKiB64, kKiB64}, 2},
                     MergeSet{"shortFirstChip", {kKiB64 / 2, 3 * kKiB64}, 2}),
     CaseName<MergeSet>);
+
+// Another tool's pieces set.bin.001 … go through the same worker: joined in number order, the
+// set's own chips beside them left out, the output taking piece 1's mode under the umask.
+TEST(MergeNumberedPieces, JoinedInOrderWithPieceOnesMode)
+{
+    TempDir dir;
+    const std::string base = dir.file("set.bin");
+    std::vector<std::vector<unsigned char>> pieces;
+    for (int i = 1; i <= 3; ++i) {
+        pieces.push_back(PatternBytes(i < 3 ? 2 * kKiB64 : 1000, 40 + i));
+        WriteFile(base + ".00" + std::to_string(i), pieces.back());
+    }
+    WriteFile(ChipFile(base, 1), PatternBytes(kKiB64, 7));
+    ASSERT_EQ(::chmod((base + ".001").c_str(), 0640), 0);
+    const mode_t umaskWas = ::umask(027);
+    const std::string output = dir.file("merged.bin");
+    ASSERT_EQ(SetMergeInputs(CString::FromUtf8(output), CString::FromUtf8(base), 3, 3), InputsFit::ok);
+
+    RunRecord run = RunWorker(kMergeWorker);
+    ::umask(umaskWas);
+    g_nMergePieceDigits = 0;
+    ExpectOrderlyEnd(kMergeWorker, run, TR_FINISHED);
+    EXPECT_EQ(run.ProgressCount(kMergeWorker), size_t(5));
+    EXPECT_TRUE(ReadFile(output) == Concat(pieces));
+    EXPECT_EQ(fs::status(output).permissions(), fs::perms(0640));
+}
 
 // A total of no chips would replace the output with an empty file; it is refused with the older
 // file left as it was.

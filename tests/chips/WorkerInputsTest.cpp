@@ -44,6 +44,13 @@ TEST(WorkerInputs, MergeInputsAreAllWrittenOrNoneIs)
     EXPECT_EQ(PathFromBuffer(g_szMergeTarget), CString(u"/out/film.avi"));
     EXPECT_EQ(PathFromBuffer(g_szMergeChipBase), CString(u"/chips/film.avi"));
     EXPECT_EQ(g_nMergeChipTotal, 12u);
+    EXPECT_EQ(g_nMergePieceDigits, 0);
+    ASSERT_EQ(SetMergeInputs(u"/out/film.avi", u"/pieces/film.avi", 7, 4), InputsFit::ok);
+    EXPECT_EQ(g_nMergePieceDigits, 4);
+    EXPECT_EQ(MergePiecePath(u"/pieces/film.avi", 7), CString(u"/pieces/film.avi.0007"));
+    ASSERT_EQ(SetMergeInputs(u"/out/film.avi", u"/chips/film.avi", 12), InputsFit::ok);
+    EXPECT_EQ(g_nMergePieceDigits, 0);
+    EXPECT_EQ(MergePiecePath(u"/chips/film.avi", 7), CString(u"/chips/film.avi.D07"));
 }
 
 }  // namespace
