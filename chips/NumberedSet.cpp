@@ -59,7 +59,8 @@ BOOL ParseCrcSidecar(const std::string& strText, CRCSIDECAR& sidecar)
         const std::string key = Lower(line.substr(0, nEq));
         const std::string value = line.substr(nEq + 1);
         if (key == "filename") {
-            if (value.empty() || value.find('/') != std::string::npos || value == "." || value == "..") return FALSE;
+            if (value.empty() || value.find_first_of(std::string("/\0", 2)) != std::string::npos || value == "." || value == "..")
+                return FALSE;
             sidecar.fileName = value;
         } else if (key == "size") {
             if (value.empty() || value.size() > 19) return FALSE;

@@ -29,6 +29,7 @@ struct CRCSIDECAR {
 };
 
 // Reads "key=value" lines (CRLF or LF, keys in any case, unknown keys ignored). FALSE when a
-// field it knows has a value it cannot read, or when a file name holds a "/" and so would lead
-// outside the folder.
+// field it knows has a value it cannot read, or when a file name is not a plain name in the
+// folder (it holds a "/" or a NUL, or is "." or ".."), which would let the file choose where a
+// join writes.
 BOOL ParseCrcSidecar(const std::string& strText, CRCSIDECAR& sidecar);

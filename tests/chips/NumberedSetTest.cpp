@@ -49,8 +49,11 @@ TEST(NumberedSet, SidecarFields)
     EXPECT_FALSE(sidecar.bHasSize);
     EXPECT_FALSE(sidecar.bHasCrc);
 
-    for (const char* bad : {"filename=../x\n", "filename=/etc/x\n", "filename=\n", "size=12a\n", "size=-1\n",
-                            "crc32=123456789\n", "crc32=zz\n"})
+    // A name that is not a plain name in the folder would let the file choose where a join writes.
+    using namespace std::string_literals;
+    for (const std::string& bad : {"filename=../x\n"s, "filename=/etc/x\n"s, "filename=a/b\n"s, "filename=..\n"s,
+                                   "filename=.\r\n"s, "filename=a\0b\n"s, "filename=\n"s, "size=12a\n"s, "size=-1\n"s,
+                                   "crc32=123456789\n"s, "crc32=zz\n"s})
         EXPECT_FALSE(ParseCrcSidecar(bad, sidecar)) << bad;
 }
 
