@@ -89,6 +89,9 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
         strError = u"unknown command " + QuoteName(CString::FromUtf8(command));
         return FALSE;
     }
+    // A script that asks verify for JSON gets it also when the rest of its command line is wrong.
+    for (int i = 2; opt.command == CliCommand::verify && i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (std::strcmp(argv[i], "--json") == 0 || std::strncmp(argv[i], "--json=", 7) == 0) opt.bJson = TRUE;
 
     BOOL bSizeGiven = FALSE, bInputGiven = FALSE, bOptionsEnded = FALSE;
     std::string sizeText;

@@ -30,7 +30,8 @@ struct CLIOPTIONS {
 };
 
 // Reads argv into opt. FALSE with the reason in strError when the command line is wrong; the
-// reasons the dialogs have words for use the string table's ("Invalid file size!").
+// reasons the dialogs have words for use the string table's ("Invalid file size!"). A wrong
+// command line of verify still tells, in opt.bJson, whether it asked for JSON.
 BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CString& strError);
 
 // Whether a run draws its progress line: as --progress or --no-progress say, else when standard

@@ -3,10 +3,14 @@
 #include "framework/core/CFileException.h"
 #include "framework/core/Terminal.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
 int g_nStdoutError = 0;
+BOOL g_bJsonSaid = FALSE;
+BOOL g_bKeepFirstError = FALSE;
+CString g_strFirstError;
 
 // The shell's $'…' form of one byte.
 void AppendEscaped(std::string& text, unsigned char c)
@@ -94,6 +98,7 @@ void SayResult(const CString& strText)
 
 void SayError(const CString& strText)
 {
+    if (g_bKeepFirstError && g_strFirstError.IsEmpty()) g_strFirstError = strText;
     const std::string text = "tarvex-cli: " + strText.ToUtf8() + "\n";
     AfxWriteStream(STDERR_STREAM, text.data(), text.size());
 }
@@ -114,4 +119,59 @@ CString FailureReason(const CFileException& e)
 CString DescribeFailure(const CFileException& e)
 {
     return QuoteName(e.m_strFileName) + u": " + FailureReason(e);
+}
+
+std::string JsonString(const CString& strText)
+{
+    std::string json = "\"";
+    for (char16_t c : strText.Str()) {
+        if (c == u'"' || c == u'\\') {
+            json += '\\';
+            json += char(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            json += char(c);
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
+            json += escape;
+        }
+    }
+    return json + "\"";
+}
+
+std::string VerifyJson(const VERIFYJSON& result)
+{
+    std::string json = "{\"set\": " + JsonString(result.strSet) + ", \"chips\": " + std::to_string(result.nChips) +
+                       ", \"whole\": " + (result.bWhole ? "true" : "false") + ", \"checksums\": " + (result.bChecked ? "true" : "false") +
+                       ", \"problems\": [";
+    for (size_t i = 0; i < result.problems.size(); ++i)
+        json += std::string(i ? ", " : "") + "{\"file\": " + JsonString(result.problems[i].first) +
+                ", \"problem\": " + JsonString(result.problems[i].second) + "}";
+    json += "]";
+    if (result.nRepairable >= 0) json += std::string(", \"repairable\": ") + (result.nRepairable ? "true" : "false");
+    if (!result.strError.IsEmpty())
+        json += ", \"error\": " + JsonString(result.strError) + ", \"status\": " + std::to_string(result.nStatus);
+    return json + "}";
+}
+
+void SayJson(const std::string& json)
+{
+    const std::string line = json + "\n";
+    SayBytes(line.data(), line.size());
+    g_bJsonSaid = TRUE;
+}
+
+BOOL JsonSaid()
+{
+    return g_bJsonSaid;
+}
+
+void KeepFirstError()
+{
+    g_bKeepFirstError = TRUE;
+}
+
+CString FirstError()
+{
+    return g_strFirstError;
 }

@@ -6,6 +6,10 @@
 #include "framework/core/CFileException.h"
 #include "framework/core/CString.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 // The text of a string-table ID, with strDetail in place of its %s when there is one.
 CString LoadText(UINT nID, const CString& strDetail = CString());
 // A name as GNU tools show it in messages: in single quotes, a quote inside as '\'', and each
@@ -27,3 +31,28 @@ int StdoutError();
 CString FailureReason(const CFileException& e);
 // A file failure, GNU style: "'/x/a.D02': No space left on device".
 CString DescribeFailure(const CFileException& e);
+
+// What verify found, as its one JSON object says it: {"set", "chips", "whole", "checksums",
+// "problems": [{"file", "problem"}]}, with "repairable" for a set with recovery chips, and
+// "error" and "status" when the check could not be made (bad arguments, a missing file, a list
+// that will not read, ...).
+struct VERIFYJSON {
+    CString strSet;
+    UINT nChips = 0;
+    BOOL bWhole = FALSE;
+    BOOL bChecked = FALSE;  // a list, digests or a CRC-32 checked the bytes
+    std::vector<std::pair<CString, CString>> problems;  // (file, what is wrong with it)
+    int nRepairable = -1;   // 0 or 1 for a set with recovery chips; -1 leaves the member out
+    CString strError;       // empty when the check was made
+    int nStatus = 0;        // the exit status, given with strError
+};
+
+// A JSON string of a text; a byte kept from a name that is not UTF-8 goes out as its \udcXX.
+std::string JsonString(const CString& strText);
+std::string VerifyJson(const VERIFYJSON& result);
+// The JSON object on standard output, with its line end; JsonSaid then tells that one was.
+void SayJson(const std::string& json);
+BOOL JsonSaid();
+// From now on the first text SayError says is kept, for FirstError.
+void KeepFirstError();
+CString FirstError();

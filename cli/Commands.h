@@ -9,8 +9,9 @@ int RunVerify(const CLIOPTIONS& opt);
 int RunRepair(const CLIOPTIONS& opt);
 
 // verify of a set with recovery chips, by their digests: an exit status, or -1 when the set named
-// by strChosen has no usable recovery chip and the plain checks apply.
-int VerifyByRecovery(const CString& strChosen);
+// by strChosen has no usable recovery chip and the plain checks apply. With bJson the result is
+// verify's JSON object.
+int VerifyByRecovery(const CString& strChosen, BOOL bJson);
 
 // Before a merge: a set with recovery chips that the merge's check does not find whole is
 // rebuilt first, or refused with every bad chip named. EXIT_FINISHED when the merge may go on.

@@ -87,7 +87,7 @@ int Scan(const CString& strBase, RECOVERYSCAN& scan, RecoveryScanDepth depth = R
 }
 }
 
-int VerifyByRecovery(const CString& strChosen)
+int VerifyByRecovery(const CString& strChosen, BOOL bJson)
 {
     CString strBase;
     if (!RecoveryBaseOfChosen(strChosen, strBase) || !HasRecoveryChips(strBase)) return -1;
@@ -97,10 +97,32 @@ int VerifyByRecovery(const CString& strChosen)
         return EXIT_CANCELED;
     }
     if (scan.verdict == RecoveryScanVerdict::noRecovery) return -1;
+    VERIFYJSON json;
+    json.strSet = strBase;
+    json.nChips = UINT(scan.vecData.size());
+    json.bChecked = TRUE;
     if (scan.verdict == RecoveryScanVerdict::twoSets) {
-        SayResult(scan.strWhy);
-        SayResult(strBase + u": the set is not whole.");
+        if (!bJson) {
+            SayResult(scan.strWhy);
+            SayResult(strBase + u": the set is not whole.");
+            return EXIT_NOT_WHOLE;
+        }
+        json.problems.emplace_back(strBase, scan.strWhy);
+        json.nRepairable = 0;
+        SayJson(VerifyJson(json));
         return EXIT_NOT_WHOLE;
+    }
+    const int nStatus = scan.IsWhole() ? EXIT_FINISHED : scan.IsRepairable() ? EXIT_REPAIRABLE : EXIT_NOT_WHOLE;
+    if (bJson) {
+        json.bWhole = scan.IsWhole();
+        for (const CHIPHEALTH& chip : scan.vecData)
+            if (chip.health != ChipHealth::good) json.problems.emplace_back(chip.strPath, chip.strWhy);
+        for (const CHIPHEALTH& chip : scan.vecRecovery)
+            if (chip.health != ChipHealth::good) json.problems.emplace_back(chip.strPath, chip.strWhy);
+        if (!scan.bHeaderChipGood) json.problems.emplace_back(HeaderChipPath(strBase), scan.strHeaderWhy);
+        json.nRepairable = scan.IsRepairable() ? 1 : 0;
+        SayJson(VerifyJson(json));
+        return nStatus;
     }
     if (scan.IsWhole()) {
         CString strText;
@@ -111,7 +133,7 @@ int VerifyByRecovery(const CString& strChosen)
     }
     SayProblems(scan);
     SayResult(Summary(strBase, scan));
-    return scan.IsRepairable() ? EXIT_REPAIRABLE : EXIT_NOT_WHOLE;
+    return nStatus;
 }
 
 int RunRepair(const CLIOPTIONS& opt)

@@ -146,35 +146,15 @@ void Problem(VERIFYREPORT& report, const CString& strFile, const CString& strWha
     report.problems.emplace_back(strFile, strWhat);
 }
 
-// A JSON string of a text; a byte kept from a name that is not UTF-8 goes out as its \udcXX.
-std::string JsonString(const CString& strText)
+void SayReportJson(const SETINFO& set, const VERIFYREPORT& report)
 {
-    std::string json = "\"";
-    for (char16_t c : strText.Str()) {
-        if (c == u'"' || c == u'\\') {
-            json += '\\';
-            json += char(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            json += char(c);
-        } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
-            json += escape;
-        }
-    }
-    return json + "\"";
-}
-
-void SayJson(const SETINFO& set, const VERIFYREPORT& report)
-{
-    std::string json = "{\"set\": " + JsonString(set.strBase) + ", \"chips\": " + std::to_string(set.nChips) +
-                       ", \"whole\": " + (report.problems.empty() ? "true" : "false") +
-                       ", \"checksums\": " + (report.bChecked ? "true" : "false") + ", \"problems\": [";
-    for (size_t i = 0; i < report.problems.size(); ++i)
-        json += std::string(i ? ", " : "") + "{\"file\": " + JsonString(report.problems[i].first) +
-                ", \"problem\": " + JsonString(report.problems[i].second) + "}";
-    json += "]}\n";
-    SayBytes(json.data(), json.size());
+    VERIFYJSON json;
+    json.strSet = set.strBase;
+    json.nChips = set.nChips;
+    json.bWhole = report.problems.empty();
+    json.bChecked = report.bChecked;
+    json.problems = report.problems;
+    SayJson(VerifyJson(json));
 }
 }
 
@@ -336,7 +316,7 @@ int VerifyNumberedSet(const CLIOPTIONS& opt, const CString& strBase, int nDigits
         }
     }
 
-    if (opt.bJson) SayJson(set, report);
+    if (opt.bJson) SayReportJson(set, report);
     else
         for (const auto& [file, what] : report.problems) SayResult(QuoteName(file) + u": " + what);
     if (!report.problems.empty()) {
@@ -535,7 +515,7 @@ int RunVerify(const CLIOPTIONS& opt)
     CString strNumberedBase;
     int nDigits = 0;
     if (IsNumberedChoice(opt.strInput, strNumberedBase, nDigits)) return VerifyNumberedSet(opt, strNumberedBase, nDigits);
-    if (const int nStatus = VerifyByRecovery(opt.strInput); nStatus >= 0) return nStatus;
+    if (const int nStatus = VerifyByRecovery(opt.strInput, opt.bJson); nStatus >= 0) return nStatus;
     SETINFO set;
     if (int nStatus = NameSet(opt.strInput, set, EXIT_NOT_WHOLE)) return nStatus;
 
@@ -618,7 +598,7 @@ int RunVerify(const CLIOPTIONS& opt)
         report.bChecked = TRUE;
     }
 
-    if (opt.bJson) SayJson(set, report);
+    if (opt.bJson) SayReportJson(set, report);
     else
         for (const auto& [file, what] : report.problems) SayResult(QuoteName(file) + u": " + what);
     CString strSummary;

@@ -13,12 +13,32 @@
 #include <cstring>
 
 namespace {
+void SayJsonError(const CLIOPTIONS& opt, const CString& strError, int nStatus)
+{
+    VERIFYJSON json;
+    json.strSet = opt.strInput;
+    json.strError = strError.IsEmpty() ? CString(u"the check could not be made") : strError;
+    json.nStatus = nStatus;
+    SayJson(VerifyJson(json));
+}
+
 // A command that met Ctrl-C (or SIGTERM, SIGHUP, SIGQUIT) has tidied up by the time it returns;
 // the process then ends by that signal, as other tools do, so that the shell running it stops
 // too. Without a signal the command's status stands.
 int EndBy(int nStatus)
 {
     AfxDieByInterrupt();
+    return nStatus;
+}
+
+// verify, and with --json one JSON object on standard output however it ends: a check that
+// could not be made says its error and status there too.
+int Verify(const CLIOPTIONS& opt)
+{
+    if (!opt.bJson) return RunVerify(opt);
+    KeepFirstError();
+    const int nStatus = RunVerify(opt);
+    if (!JsonSaid()) SayJsonError(opt, FirstError(), nStatus);
     return nStatus;
 }
 
@@ -47,7 +67,8 @@ int main(int argc, char** argv)
         if (!ParseCommandLine(argc, argv, opt, strError)) {
             SayError(strError);
             SayError(u"try 'tarvex-cli --help'");
-            return EXIT_BAD_ARGUMENTS;
+            if (opt.command == CliCommand::verify && opt.bJson) SayJsonError(opt, strError, EXIT_BAD_ARGUMENTS);
+            return CheckStdout(EXIT_BAD_ARGUMENTS);
         }
         switch (opt.command) {
         case CliCommand::help:
@@ -58,7 +79,7 @@ int main(int argc, char** argv)
             return CheckStdout(EXIT_FINISHED);
         case CliCommand::split: return CheckStdout(EndBy(RunSplit(opt)));
         case CliCommand::merge: return CheckStdout(EndBy(RunMerge(opt)));
-        case CliCommand::verify: return CheckStdout(EndBy(RunVerify(opt)));
+        case CliCommand::verify: return CheckStdout(EndBy(Verify(opt)));
         case CliCommand::repair: return CheckStdout(EndBy(RunRepair(opt)));
         default: return EXIT_BAD_ARGUMENTS;
         }

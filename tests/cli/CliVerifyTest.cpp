@@ -209,4 +209,131 @@ TEST(CliVerifyNumbered, PiecesAndSidecarAreChecked)
     EXPECT_EQ(merge.status, 3) << merge.err;
 }
 
+// What a script reads from verify --json: one line on standard output that parses as one JSON
+// object (checked by Python's own parser), and, when the check could not be made, whose "error"
+// is the first message on standard error and whose "status" is the exit status.
+void ExpectOneJsonObject(const CliResult& r, const std::string& folder, bool bError)
+{
+    ASSERT_FALSE(r.out.empty()) << r.err;
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+    const std::string path = folder + "/verify.json";
+    WriteFile(path, std::vector<unsigned char>(r.out.begin(), r.out.end()));
+    std::string script = "import json, sys; d = json.load(open(sys.argv[1])); "
+                         "assert isinstance(d['set'], str) and isinstance(d['chips'], int) and isinstance(d['problems'], list); "
+                         "assert d['whole'] is (sys.argv[2] == '0' and sys.argv[4] == 'no')";
+    if (bError)
+        script += "; assert d['status'] == int(sys.argv[2]) and d['error'] == sys.argv[3], (d['status'], d['error'])";
+    else
+        script += "; assert 'error' not in d";
+    const std::string prefix = "tarvex-cli: ";
+    const std::string firstError = r.err.starts_with(prefix) ? r.err.substr(prefix.size(), r.err.find('\n') - prefix.size()) : "";
+    std::string quoted;
+    for (char c : firstError) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    EXPECT_EQ(Shell("python3 -c \"" + script + "\" '" + path + "' " + std::to_string(r.status) + " '" + quoted + "' " +
+                    (bError ? "yes" : "no")),
+              0)
+        << r.out << r.err;
+}
+
+struct JsonErrorCase {
+    const char* name;
+    // Prepares the folder and gives verify's arguments (--json among them).
+    std::function<std::vector<std::string>(const TempDir& dir)> setUp;
+    int nStatus;
+};
+void PrintTo(const JsonErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CliVerifyJsonError : public ::testing::TestWithParam<JsonErrorCase> {};
+
+// Every early refusal or error of verify --json still gives a script its JSON object.
+TEST_P(CliVerifyJsonError, IsOneJsonObjectWithTheErrorAndStatus)
+{
+    const JsonErrorCase& c = GetParam();
+    TempDir dir;
+    std::vector<std::string> args = {"verify"};
+    for (const std::string& arg : c.setUp(dir)) args.push_back(arg);
+    CliResult r = RunCli(args);
+    EXPECT_EQ(r.status, c.nStatus) << r.err;
+    ExpectOneJsonObject(r, dir.path(), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, CliVerifyJsonError,
+    ::testing::Values(
+        JsonErrorCase{"NoFile", [](const TempDir&) { return std::vector<std::string>{"--json"}; }, 2},
+        JsonErrorCase{"UnknownOption", [](const TempDir& d) { return std::vector<std::string>{d.file("a.DQK"), "--json", "--force"}; }, 2},
+        JsonErrorCase{"TwoFiles", [](const TempDir& d) { return std::vector<std::string>{"--json", d.file("a.D01"), d.file("b.D01")}; }, 2},
+        JsonErrorCase{"JsonTakesNoValue", [](const TempDir& d) { return std::vector<std::string>{d.file("a.DQK"), "--json=yes"}; }, 2},
+        JsonErrorCase{"MissingFile", [](const TempDir& d) { return std::vector<std::string>{d.file("gone.DQK"), "--json"}; }, 4},
+        JsonErrorCase{"NotAChip",
+                      [](const TempDir& d) {
+                          WriteFile(d.file("notes.txt"), {'x'});
+                          return std::vector<std::string>{d.file("notes.txt"), "--json"};
+                      },
+                      3},
+        JsonErrorCase{"AFolder",
+                      [](const TempDir& d) {
+                          fs::create_directories(d.file("film.avi.DQK"));
+                          return std::vector<std::string>{d.file("film.avi.DQK"), "--json"};
+                      },
+                      3},
+        JsonErrorCase{"NoHeaderChip",
+                      [](const TempDir& d) {
+                          WriteSet(d.file("film.avi"), {kMiB, 10}, -1);
+                          return std::vector<std::string>{d.file("film.avi.D01"), "--json"};
+                      },
+                      1},
+        JsonErrorCase{"HeaderCountsOne",
+                      [](const TempDir& d) {
+                          WriteSet(d.file("film.avi"), {kMiB}, 1);
+                          return std::vector<std::string>{d.file("film.avi.DQK"), "--json"};
+                      },
+                      1},
+        JsonErrorCase{"UnreadableList",
+                      [](const TempDir& d) {
+                          WriteSet(d.file("film.avi"), {kMiB, 10}, 2);
+                          WriteFile(d.file("film.avi.sha256"), {'n', 'o', ' ', 'l', 'i', 's', 't', '\n'});
+                          return std::vector<std::string>{d.file("film.avi.DQK"), "--json"};
+                      },
+                      1},
+        JsonErrorCase{"NoFirstPiece",
+                      [](const TempDir& d) {
+                          WriteFile(d.file("raw.crc"), {'s', 'i', 'z', 'e', '=', '1', '\n'});
+                          return std::vector<std::string>{d.file("raw.crc"), "--json"};
+                      },
+                      1},
+        JsonErrorCase{"SidecarWillNotRead",
+                      [](const TempDir& d) {
+                          WriteFile(d.file("raw.001"), {1, 2, 3});
+                          fs::create_directories(d.file("raw.crc"));
+                          return std::vector<std::string>{d.file("raw.001"), "--json"};
+                      },
+                      4}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A set with recovery chips answers --json too, with whether it can be repaired.
+TEST(CliVerifyJson, RecoverySetsAnswerInJson)
+{
+    TempDir dir;
+    WritePatternFile(dir.file("film.avi"), 3 * kMiB + 10, 8);
+    fs::create_directories(dir.file("set"));
+    ASSERT_EQ(RunCli({"split", dir.file("film.avi"), "--size", "1", "--to", dir.file("set"), "--recovery", "1"}).status, 0);
+    const std::string base = dir.file("set/film.avi");
+    CliResult whole = RunCli({"verify", base + ".DQK", "--json"});
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    ExpectOneJsonObject(whole, dir.path(), false);
+    EXPECT_NE(whole.out.find("\"whole\": true, \"checksums\": true, \"problems\": [], \"repairable\": true}"), std::string::npos)
+        << whole.out;
+
+    fs::remove(ChipName(base, 2));
+    CliResult damaged = RunCli({"verify", base + ".D01", "--json"});
+    EXPECT_EQ(damaged.status, 6) << damaged.err;
+    ExpectOneJsonObject(damaged, dir.path(), false);
+    EXPECT_NE(damaged.out.find("{\"file\": \"" + ChipName(base, 2) + "\""), std::string::npos) << damaged.out;
+    EXPECT_NE(damaged.out.find("\"repairable\": true}"), std::string::npos) << damaged.out;
+}
+
 }  // namespace
