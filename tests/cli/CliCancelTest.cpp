@@ -59,16 +59,30 @@ TEST(CliCancel, InterruptMidSplitLeavesAnUnfinishedSet)
     EXPECT_EQ(FileSize(dir.file("film.avi")), 20 * kMiB + 5);
 }
 
+// The sets a merge joins: its own chips f.D01 … with f.DQK, and another tool's pieces f.001 …
+// with f.crc, whose size is checked by a thread of its own while the join runs.
+struct MergedSet {
+    const char* name;
+    void (*write)(const TempDir& dir);
+    const char* chosen;
+};
+void PrintTo(const MergedSet& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CliCancelMerge : public ::testing::TestWithParam<MergedSet> {};
+
 // A cancelled merge with --force leaves the file it was to replace as it was, and keeps what it
 // had joined under NAME.part.
-TEST(CliCancel, InterruptMidMergeKeepsTheExistingOutput)
+TEST_P(CliCancelMerge, InterruptMidMergeKeepsTheExistingOutput)
 {
     TempDir dir;
-    WriteSet(dir.file("f"), std::vector<uint64_t>(20, kMiB), 20);
+    GetParam().write(dir);
     fs::create_directories(dir.file("out"));
     const std::vector<unsigned char> before{1, 2, 3, 4};
     WriteFile(dir.file("out/f"), before);
-    CChildProcess tracer(SlowedCli({"merge", dir.file("f.DQK"), "--to", dir.file("out"), "--force"}), dir.path());
+    CChildProcess tracer(SlowedCli({"merge", dir.file(GetParam().chosen), "--to", dir.file("out"), "--force"}), dir.path());
     const pid_t nChild = TracedChild(tracer.pid());
     ASSERT_GT(nChild, 0);
     // Until it is whole, the output has no name in out/; the worker holds it open there.
@@ -83,6 +97,20 @@ TEST(CliCancel, InterruptMidMergeKeepsTheExistingOutput)
     EXPECT_EQ(ReadFile(dir.file("out/f")), before);
     EXPECT_LT(FileSize(dir.file("out/f.part")), 20 * kMiB);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, CliCancelMerge,
+    ::testing::Values(MergedSet{"OwnChips", [](const TempDir& d) { WriteSet(d.file("f"), std::vector<uint64_t>(20, kMiB), 20); },
+                                "f.DQK"},
+                      MergedSet{"NumberedPiecesWithSidecar",
+                                [](const TempDir& d) {
+                                    WritePatternFile(d.file("source"), 20 * kMiB, 5);
+                                    ASSERT_EQ(Shell("cd '" + d.path() + "' && split -b 1M -a 3 --numeric-suffixes=1 source f. && "
+                                                    "echo 'filename=f' > f.crc && echo size=20971520 >> f.crc"),
+                                              0);
+                                },
+                                "f.001"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A Ctrl-C before any run (here: while strace holds the program at its first write, which is
 // the plan line of --verbose) still cancels: no chip is written.
