@@ -85,3 +85,11 @@
 #define IDS_PROGRESS_SPEED 61281
 #define IDS_PROGRESS_LEFT 61282
 #define IDS_PROGRESS_CHIP 61283
+// A merge beside recovery chips: the rebuild before the join, its refusals and its report.
+#define IDP_MERGE_REBUILT 61320
+#define IDP_DAMAGED_KEPT 61321
+#define IDP_RECOVERY_TOO_FEW 61322
+#define IDP_RECOVERY_TWO_SETS 61323
+#define IDP_REBUILD_FAILED 61324
+#define IDP_CHIP_DOES_NOT_MATCH_RECOVERY 61325
+#define IDS_REBUILD_LINE 61326

@@ -61,6 +61,13 @@ const AFX_STRING_ENTRY g_strings[] = {
     {IDS_PROGRESS_SPEED, u"%s/s"},
     {IDS_PROGRESS_LEFT, u"%s left"},
     {IDS_PROGRESS_CHIP, u"chip %s of %s"},
+    {IDP_MERGE_REBUILT, u"These chips were missing or damaged and were rebuilt from the recovery chips before the join:\n%s"},
+    {IDP_DAMAGED_KEPT, u"The damaged originals were kept as:\n%s"},
+    {IDP_RECOVERY_TOO_FEW, u"The file was not merged and nothing was written: too few recovery chips are good to rebuild the chips that are missing or damaged.\nMissing or damaged:\n%s\nGood recovery chips: %s of %s"},
+    {IDP_RECOVERY_TWO_SETS, u"The file was not merged and nothing was written: the recovery chips beside the set do not agree.\n%s"},
+    {IDP_REBUILD_FAILED, u"The chips could not be rebuilt from the recovery chips, so the file was not merged:\n%s"},
+    {IDP_CHIP_DOES_NOT_MATCH_RECOVERY, u"The chip does not match its digest in the recovery chips, so nothing was replaced:\n%s"},
+    {IDS_REBUILD_LINE, u"Checking the chips by the recovery chips and rebuilding any that are missing or damaged"},
 };
 
 }  // namespace

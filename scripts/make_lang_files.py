@@ -110,6 +110,13 @@ AD Text2=Keep all the chips of a set together. Thank you for using Tarvex!
 61281=%s/s
 61282=%s left
 61283=chip %s of %s
+61320=These chips were missing or damaged and were rebuilt from the recovery chips before the join:\\n%s
+61321=The damaged originals were kept as:\\n%s
+61322=The file was not merged and nothing was written: too few recovery chips are good to rebuild the chips that are missing or damaged.\\nMissing or damaged:\\n%s\\nGood recovery chips: %s of %s
+61323=The file was not merged and nothing was written: the recovery chips beside the set do not agree.\\n%s
+61324=The chips could not be rebuilt from the recovery chips, so the file was not merged:\\n%s
+61325=The chip does not match its digest in the recovery chips, so nothing was replaced:\\n%s
+61326=Checking the chips by the recovery chips and rebuilding any that are missing or damaged
 """,
     "CHS": """\
 ; Tarvex 界面文字：简体中文
@@ -209,6 +216,13 @@ AD Text2=请把同一组分块文件放在一起保存。感谢您使用 Tarvex�
 61281=%s/秒
 61282=剩余 %s
 61283=分块 %s / %s
+61320=以下分块缺失或已损坏，已在合并前根据恢复分块重建：\\n%s
+61321=损坏的原文件已保留为：\\n%s
+61322=未合并文件，也未写入任何内容：完好的恢复分块太少，无法重建缺失或损坏的分块。\\n缺失或损坏的分块：\\n%s\\n完好的恢复分块：%s 个（共 %s 个）
+61323=未合并文件，也未写入任何内容：旁边的恢复分块彼此不一致。\\n%s
+61324=无法根据恢复分块重建分块，因此未合并文件：\\n%s
+61325=该分块与恢复分块中记录的摘要不符，因此未替换任何文件：\\n%s
+61326=正在根据恢复分块检查各分块，并重建缺失或损坏的分块
 """,
     "CHT": """\
 ; Tarvex 介面文字：繁體中文
@@ -308,6 +322,13 @@ AD Text2=請將同一組分割檔放在一起保存。感謝您使用 Tarvex！
 61281=%s/秒
 61282=剩餘 %s
 61283=分割檔 %s / %s
+61320=以下分割檔遺失或已損毀，已在合併前依據復原分割檔重建：\\n%s
+61321=損毀的原始檔案已保留為：\\n%s
+61322=未合併檔案，也未寫入任何內容：完好的復原分割檔太少，無法重建遺失或損毀的分割檔。\\n遺失或損毀的分割檔：\\n%s\\n完好的復原分割檔：%s 個（共 %s 個）
+61323=未合併檔案，也未寫入任何內容：旁邊的復原分割檔彼此不一致。\\n%s
+61324=無法依據復原分割檔重建分割檔，因此未合併檔案：\\n%s
+61325=該分割檔與復原分割檔中記錄的雜湊值不符，因此未取代任何檔案：\\n%s
+61326=正在依據復原分割檔檢查各分割檔，並重建遺失或損毀的分割檔
 """,
     "JAP": """\
 ; Tarvex の表示テキスト：日本語
@@ -407,6 +428,13 @@ AD Text2=分割ファイルはまとめて保管してください。ご利用�
 61281=%s/秒
 61282=残り %s
 61283=チップ %s / %s
+61320=次のチップは見つからないか壊れていたため、結合の前にリカバリチップから作り直しました：\\n%s
+61321=壊れていた元のファイルは次の名前で残しています：\\n%s
+61322=ファイルは結合せず、何も書き込んでいません：正常なリカバリチップが少なすぎて、見つからないチップや壊れたチップを作り直せません。\\n見つからないか壊れているチップ：\\n%s\\n正常なリカバリチップ：%s 個（全 %s 個）
+61323=ファイルは結合せず、何も書き込んでいません：隣にあるリカバリチップどうしが一致しません。\\n%s
+61324=リカバリチップからチップを作り直せなかったため、ファイルは結合していません：\\n%s
+61325=チップがリカバリチップに記録されたハッシュ値と一致しないため、何も置き換えていません：\\n%s
+61326=リカバリチップでチップを確認し、見つからないチップや壊れたチップを作り直しています
 """,
 }
 
