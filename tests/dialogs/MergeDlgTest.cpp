@@ -5,6 +5,7 @@
 
 #include "chips/MergeWorker.h"
 #include "dialogs/CMergeDlg.h"
+#include "framework/testing/CHeldThreadStarts.h"
 #include "framework/testing/CPickerAnswers.h"
 #include "support/TempDir.h"
 
@@ -12,6 +13,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -390,6 +392,275 @@ TEST_F(MergeDlgTest, CountShownForAnEarlierChoiceIsNeverMerged)
         Click(dlg, IDCANCEL);
     });
     EXPECT_FALSE(OutputExists());
+}
+
+// Recovery chips beside the set: the merge checks the set by them, rebuilds what is missing or
+// damaged before the join, and refuses before anything is written when they cannot.
+constexpr uint64_t kMiB = 1u << 20;
+
+class MergeRecoveryTest : public MergeDlgTest {
+protected:
+    // film.avi of three chips of 1 MiB, the last one 777 bytes, split by tarvex-cli into chips/
+    // with nRecovery recovery chips.
+    void SplitWithRecovery(int nRecovery)
+    {
+        WritePatternFile(m_dir.file("film.avi"), 2 * kMiB + 777, 7);
+        ASSERT_EQ(Cli("split '" + m_dir.file("film.avi") + "' --size 1 --to '" + m_dir.file("chips") + "' --recovery " +
+                      std::to_string(nRecovery)),
+                  0);
+    }
+    static int Cli(const std::string& args) { return Shell(std::string(TARVEX_BIN_DIR) + "/tarvex-cli " + args); }
+    std::vector<std::string> ChipsFolder() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.file("chips")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    INT_PTR MergeUntilABox(CMergeDlg& dlg)
+    {
+        return RunModal(dlg, [&] {
+            Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile("chips/film.avi.DQK"));
+            Pick(dlg, IDC_BROWSE_FOLDER, m_dir.cfile("out"));
+            Click(dlg, IDOK);
+            EXPECT_TRUE(PumpUntil([&] { return !m_boxes.Boxes().empty(); }));
+        });
+    }
+};
+
+// A damage the recovery chips mend: the chips the Finished box must name as rebuilt and as kept.
+struct MendedSet {
+    const char* name;
+    int nRecovery;
+    void (*damage)(const TempDir& dir);
+    std::vector<const char*> rebuilt;  // in the chips folder
+    std::vector<const char*> kept;
+};
+
+void PrintTo(const MendedSet& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const MendedSet kMendedSets[] = {
+    {"deletedChip", 1, [](const TempDir& dir) { std::filesystem::remove(dir.file("chips/film.avi.D02")); },
+     {"film.avi.D02"}, {}},
+    {"flippedByte", 2, [](const TempDir& dir) { FlipByte(dir.file("chips/film.avi.D02"), 1000); },
+     {"film.avi.D02"}, {"film.avi.D02.bad"}},
+    {"lastChipCut", 1, [](const TempDir& dir) { std::filesystem::resize_file(dir.file("chips/film.avi.D03"), 100); },
+     {"film.avi.D03"}, {"film.avi.D03.bad"}},
+    {"headerChipMiscounts", 1, [](const TempDir& dir) { WriteFile(dir.file("chips/film.avi.DQK"), {7, 0, 0, 0}); },
+     {"film.avi.DQK"}, {}},
+};
+
+class MergeMendedSet : public MergeRecoveryTest, public ::testing::WithParamInterface<MendedSet> {};
+
+TEST_P(MergeMendedSet, IsRebuiltThenJoinedIdenticalAndTheFinishedBoxNamesWhatWasRebuilt)
+{
+    const MendedSet& c = GetParam();
+    SplitWithRecovery(c.nRecovery);
+    std::vector<std::vector<unsigned char>> originals;
+    for (const char* pszName : c.rebuilt) originals.push_back(ReadFile(m_dir.file(std::string("chips/") + pszName)));
+    std::vector<std::vector<unsigned char>> damaged;
+    c.damage(m_dir);
+    for (const char* pszName : c.kept) {
+        std::string strOriginal = pszName;
+        strOriginal.resize(strOriginal.size() - 4);  // without ".bad"
+        damaged.push_back(ReadFile(m_dir.file("chips/" + strOriginal)));
+    }
+
+    CMergeDlg dlg;
+    CString strTotal;  // as the Finished box shows: the count of the recovery chips, not the header chip's
+    m_boxes.OnBox([&](const CRecordedBox&) {
+        strTotal = TextOf(dlg, IDC_EDIT_CHIP_TOTAL);
+        return 0;
+    });
+    EXPECT_EQ(MergeUntilABox(dlg), IDOK);
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    const CString strText = m_boxes.Boxes()[0].strText;
+    EXPECT_EQ(strText.Find(u"The File Merging is Finished!"), 0) << strText.ToUtf8();
+    EXPECT_GE(strText.Find(u"rebuilt from the recovery chips"), 0) << strText.ToUtf8();
+    for (const char* pszName : c.rebuilt) EXPECT_GE(strText.Find(m_dir.cfile(std::string("chips/") + pszName)), 0) << pszName;
+    EXPECT_EQ(strText.Find(u"kept as") >= 0, !c.kept.empty()) << strText.ToUtf8();
+    for (const char* pszName : c.kept) EXPECT_GE(strText.Find(m_dir.cfile(std::string("chips/") + pszName)), 0) << pszName;
+    EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONEXCLAMATION);
+    EXPECT_EQ(strTotal, CString(u"3"));
+
+    EXPECT_TRUE(ReadFile(m_dir.file("out/film.avi")) == ReadFile(m_dir.file("film.avi")));
+    for (size_t i = 0; i < c.rebuilt.size(); ++i)
+        EXPECT_TRUE(ReadFile(m_dir.file(std::string("chips/") + c.rebuilt[i])) == originals[i]) << c.rebuilt[i];
+    for (size_t i = 0; i < c.kept.size(); ++i)
+        EXPECT_TRUE(ReadFile(m_dir.file(std::string("chips/") + c.kept[i])) == damaged[i]) << c.kept[i];
+    EXPECT_EQ(g_pMergeCheck, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, MergeMendedSet, ::testing::ValuesIn(kMendedSets),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A set the recovery chips cannot make whole is refused at Merge, before any question or write:
+// the box names what is wrong, and the target and the chips keep every byte.
+struct UnmendableSet {
+    const char* name;
+    int nRecovery;
+    void (*damage)(const TempDir& dir);
+    bool bFoundInTheRebuild;  // the headers and sizes look mendable: the replace question comes first
+    std::vector<std::string> named;  // texts the box holds; a name in the chips folder starts with "film"
+};
+
+void PrintTo(const UnmendableSet& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const UnmendableSet kUnmendableSets[] = {
+    {"twoChipsGoneOneRecoveryChip", 1,
+     [](const TempDir& dir) {
+         std::filesystem::remove(dir.file("chips/film.avi.D01"));
+         std::filesystem::remove(dir.file("chips/film.avi.D03"));
+     },
+     false,
+     {"film.avi.D01", "film.avi.D03", "too few recovery chips are good", "Good recovery chips: 1 of 1"}},
+    {"oneChipGoneItsRecoveryChipsParityDamaged", 1,
+     [](const TempDir& dir) {
+         std::filesystem::remove(dir.file("chips/film.avi.D02"));
+         FlipByte(dir.file("chips/film.avi.R01"), 4096 + 100);
+     },
+     true,
+     {"film.avi.D02", "Good recovery chips: 0 of 1"}},
+    {"recoveryChipsOfTwoSets", 2,
+     [](const TempDir& dir) {
+         // Another film.avi, split with two recovery chips too; its second one joins this set.
+         Shell("mkdir '" + dir.file("other") + "'");
+         WritePatternFile(dir.file("other/film.avi"), 2 * kMiB + 777, 8);
+         Shell(std::string(TARVEX_BIN_DIR) + "/tarvex-cli split '" + dir.file("other/film.avi") + "' --size 1 --to '" +
+               dir.file("other") + "' --recovery 2");
+         std::filesystem::copy_file(dir.file("other/film.avi.R02"), dir.file("chips/film.avi.R02"),
+                                    std::filesystem::copy_options::overwrite_existing);
+     },
+     false,
+     {"film.avi.R01", "film.avi.R02", "do not agree"}},
+};
+
+class MergeUnmendableSet : public MergeRecoveryTest, public ::testing::WithParamInterface<UnmendableSet> {};
+
+TEST_P(MergeUnmendableSet, IsRefusedBeforeAnythingIsWrittenAndTheDialogStaysReady)
+{
+    const UnmendableSet& c = GetParam();
+    SplitWithRecovery(c.nRecovery);
+    c.damage(m_dir);
+    const auto older = PatternBytes(1234, 5);
+    WriteFile(m_dir.file("out/film.avi"), older);
+    const std::vector<std::string> entries = ChipsFolder();
+    CMergeDlg dlg;
+    RunModal(dlg, [&] {
+        Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile("chips/film.avi.DQK"));
+        Pick(dlg, IDC_BROWSE_FOLDER, m_dir.cfile("out"));
+        if (c.bFoundInTheRebuild) m_boxes.QueueAnswer(IDYES);  // replace out/film.avi
+        Click(dlg, IDOK);
+        const size_t nBoxes = c.bFoundInTheRebuild ? 2 : 1;
+        EXPECT_TRUE(PumpUntil([&] { return m_boxes.Boxes().size() == nBoxes; }));
+        ASSERT_EQ(m_boxes.Boxes().size(), nBoxes);
+        const CString strText = m_boxes.Boxes().back().strText;
+        EXPECT_EQ(strText.Find(u"The file was not merged and nothing was written"), 0) << strText.ToUtf8();
+        for (const std::string& named : c.named) {
+            const CString strNamed = named.rfind("film", 0) == 0 ? m_dir.cfile("chips/" + named) : Cs(named);
+            EXPECT_GE(strText.Find(strNamed), 0) << named << " in " << strText.ToUtf8();
+        }
+        EXPECT_NE(g_nMergeState.load(), TS_RUNNING);
+        for (int nID : {IDOK, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE}) EXPECT_TRUE(IsEnabled(dlg, nID)) << nID;
+        EXPECT_TRUE(BarIsBlank(dlg.m_progress));
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(ReadFile(m_dir.file("out/film.avi")), older);
+    EXPECT_EQ(ChipsFolder(), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, MergeUnmendableSet, ::testing::ValuesIn(kUnmendableSets),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A cancel while the rebuild runs renames nothing: the set and the target are as they were, and
+// the same Merge then rebuilds and joins. While the rebuild runs its line is on show, the inputs
+// are off, and Close only asks.
+TEST_F(MergeRecoveryTest, CancelDuringTheRebuildLeavesTheSetAndTheTargetAsTheyWere)
+{
+    SplitWithRecovery(1);
+    std::filesystem::remove(m_dir.file("chips/film.avi.D02"));
+    const auto older = PatternBytes(1234, 5);
+    WriteFile(m_dir.file("out/film.avi"), older);
+    const std::vector<std::string> entries = ChipsFolder();
+    CMergeDlg dlg;
+    auto held = std::make_unique<CHeldThreadStarts>();
+    m_boxes.QueueAnswer(IDYES);  // replace out/film.avi
+    m_boxes.QueueAnswer(IDYES);  // cancel the merge
+    INT_PTR nResult = RunModal(dlg, [&] {
+        Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile("chips/film.avi.DQK"));
+        Pick(dlg, IDC_BROWSE_FOLDER, m_dir.cfile("out"));
+        Click(dlg, IDOK);
+        EXPECT_EQ(TextOf(dlg, IDC_STATIC_PROGRESS_LINE),
+                  CString(u"Checking the chips by the recovery chips and rebuilding any that are missing or damaged"));
+        for (int nID : {IDOK, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE}) EXPECT_FALSE(IsEnabled(dlg, nID)) << nID;
+        Click(dlg, IDCANCEL);
+        ASSERT_EQ(m_boxes.Boxes().size(), 2u);
+        EXPECT_EQ(m_boxes.Boxes()[1].strText, CString(u"Are you sure to cancel this File Merging?"));
+        // Stopping, not yet stopped: the dialog stays and says why.
+        dlg.GetPeerWidget()->close();
+        EXPECT_TRUE(dlg.ContinueModal());
+        ASSERT_EQ(m_boxes.Boxes().size(), 3u);
+        EXPECT_EQ(m_boxes.Boxes()[2].strText,
+                  CString(u"The last copying has not stopped yet! Please wait a moment and try again."));
+        held.reset();
+        EXPECT_TRUE(PumpUntil([&] { return m_boxes.Boxes().size() == 4; }));
+        ASSERT_EQ(m_boxes.Boxes().size(), 4u);
+        EXPECT_EQ(m_boxes.Boxes()[3].strText, CString(u"The File Merging is canceled!"));
+        EXPECT_EQ(m_boxes.Boxes()[3].nIcon, MB_ICONERROR);
+        EXPECT_EQ(ChipsFolder(), entries);
+        EXPECT_EQ(ReadFile(m_dir.file("out/film.avi")), older);
+        for (int nID : {IDOK, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE}) EXPECT_TRUE(IsEnabled(dlg, nID)) << nID;
+        EXPECT_TRUE(BarIsBlank(dlg.m_progress));
+        EXPECT_TRUE(TextOf(dlg, IDC_STATIC_PROGRESS_LINE).IsEmpty());
+
+        m_boxes.QueueAnswer(IDYES);  // replace out/film.avi
+        Click(dlg, IDOK);
+        EXPECT_TRUE(PumpUntil([&] { return m_boxes.Boxes().size() == 6; }));
+    });
+    EXPECT_EQ(nResult, IDOK);
+    ASSERT_EQ(m_boxes.Boxes().size(), 6u);
+    EXPECT_GE(m_boxes.Boxes()[5].strText.Find(m_dir.cfile("chips/film.avi.D02")), 0);
+    EXPECT_TRUE(ReadFile(m_dir.file("out/film.avi")) == ReadFile(m_dir.file("film.avi")));
+}
+
+// The join checks every chip by the digest its recovery chips give: a chip that changes after
+// the rebuild has read it, size kept, is named and the output never takes the target's name.
+TEST_F(MergeRecoveryTest, ChipChangedBetweenTheRebuildAndTheJoinIsNamedAndNothingIsJoined)
+{
+    SplitWithRecovery(1);
+    std::filesystem::remove(m_dir.file("chips/film.avi.D02"));
+    CMergeDlg dlg;
+    RunModal(dlg, [&] {
+        Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile("chips/film.avi.DQK"));
+        Pick(dlg, IDC_BROWSE_FOLDER, m_dir.cfile("out"));
+        {
+            CHeldThreadStarts held;  // no event is pumped until the rebuild has started
+            Click(dlg, IDOK);
+        }
+        // The rebuild has read every chip once the one it rebuilt has its name; its end, and the
+        // join, wait for events to be pumped.
+        for (int i = 0; i < 1000 && !FileExists(m_dir.file("chips/film.avi.D02")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(FileExists(m_dir.file("chips/film.avi.D02")));
+        FlipByte(m_dir.file("chips/film.avi.D03"), 10);
+        EXPECT_TRUE(PumpUntil([&] { return !m_boxes.Boxes().empty(); }));
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        const CString strText = m_boxes.Boxes()[0].strText;
+        EXPECT_GE(strText.Find(u"does not match its digest in the recovery chips"), 0) << strText.ToUtf8();
+        EXPECT_GE(strText.Find(m_dir.cfile("chips/film.avi.D03")), 0) << strText.ToUtf8();
+        EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONERROR);
+        for (int nID : {IDOK, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE}) EXPECT_TRUE(IsEnabled(dlg, nID)) << nID;
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_FALSE(FileExists(m_dir.file("out/film.avi")));
+    EXPECT_EQ(g_pMergeCheck, nullptr);
 }
 
 }  // namespace
