@@ -4,7 +4,8 @@ that holds an older set asks whether to replace it, and No keeps the older file;
 slowed run shows speed and time left under the bar; a run that ends while another window is
 active sends a desktop notification to a notification service on the session bus; a copy started
 with FILE.DQK while one runs hands the file over, and a copy started with it alone opens the
-merge dialog with it chosen.
+merge dialog with it chosen; there, a set with a chip gone and a recovery chip beside it merges
+identical to the source, and the finishing message says which chip was rebuilt.
 
 The run is slowed by strace delaying each copy_file_range of the program (one per block) by
 0.2 s. Runs the built program under Xvfb and openbox, driven through the accessibility tree.
@@ -19,8 +20,9 @@ import subprocess
 import sys
 import time
 
-from atspi_session import (SKIP, Session, dialog, fail, fill_split, find, lang_texts, press, script_main, shown,
-                           text_of, texts_of, under, under_app, wait_for, wmctrl, x_window)
+from atspi_session import (MERGE_BROWSE, SKIP, Session, browse_buttons, dialog, fail, fill_split, find, lang_texts,
+                           pick, press, script_main, shown, text_of, texts_of, under, under_app, wait_for, wmctrl,
+                           x_window)
 
 CHIP = 1 << 20
 SOURCE_SIZE = 5 * CHIP  # five chips of 16 blocks: 80 slowed copies, over ten seconds
@@ -202,6 +204,39 @@ def main(program):
         merge = dialog(pyatspi, alone.pid, merge_title)
         mfields = under(merge, pyatspi.ROLE_TEXT)
         wait_for("the header chip chosen at start", lambda: text_of(mfields[0]) == header and text_of(mfields[1]) == "5")
+
+        # A set with one recovery chip and chip 3 gone: the merge rebuilds it, joins, and says so.
+        mended = os.path.join(work, "mended")
+        joined = os.path.join(work, "joined")
+        os.mkdir(mended)
+        os.mkdir(joined)
+        cli = os.path.join(os.path.dirname(os.path.realpath(program)), "tarvex-cli")
+        subprocess.run([cli, "split", source, "--size", "1", "--to", mended, "--recovery", "1"], check=True,
+                       stdout=subprocess.DEVNULL)
+        gone_chip = os.path.join(mended, "film.bin.D03")
+        os.remove(gone_chip)
+        dots = browse_buttons(pyatspi, merge, MERGE_BROWSE)
+        pick(pyatspi, alone.pid, dots[0], os.path.join(mended, "film.bin.DQK"))
+        wait_for("the recovered set chosen", lambda: text_of(mfields[0]) == os.path.join(mended, "film.bin.DQK"))
+        pick(pyatspi, alone.pid, dots[1], joined)
+        wait_for("the folder in its field", lambda: text_of(mfields[2]) == joined)
+        press(button(pyatspi, merge, shown(jap["Doc Merge Dialog"]["Merge"])))
+        rebuilt = msg["61320"].split("\\n")[0]
+
+        def finishing_text():
+            return next((t for t in texts_of(pyatspi, alone.pid)
+                         if t and t.startswith(msg["61210"]) and rebuilt in t and gone_chip in t), None)
+        said = wait_for("the finishing message naming the rebuilt chip", finishing_text)
+        print("finishing message:", said.replace("\n", " | "), flush=True)
+        box = question_box(pyatspi, alone.pid, said)
+        press(next(b for b in under(box, pyatspi.ROLE_PUSH_BUTTON) if b.name))
+        wait_for("the merge dialog to close", lambda: find(pyatspi, alone.pid, pyatspi.ROLE_DIALOG, merge_title) is None)
+        with open(source, "rb") as a, open(os.path.join(joined, "film.bin"), "rb") as b:
+            if a.read() != b.read():
+                fail("the file merged with a rebuilt chip differs from the source")
+        with open(os.path.join(chips, "film.bin.D03"), "rb") as a, open(gone_chip, "rb") as b:
+            if a.read() != b.read():
+                fail("the rebuilt chip differs from the one split beside it")
         print("PASS", flush=True)
         return 0
 
