@@ -33,6 +33,7 @@ const CTransferDlg::TRANSFERKIND g_merge = {
     PartialOutputNote,
 };
 
+// The texts one under the other.
 CString Lines(const std::vector<CString>& vecLines)
 {
     CString strText;
@@ -74,8 +75,8 @@ std::string HexOf(const SHA256DIGEST& digest)
 struct CMergeDlg::REBUILDRUN {
     CString strBase;
     HWND hWnd = nullptr;
-    RECOVERYSCAN scan;              // the set by its headers and sizes, as the dialog found it
-    REPAIRRESULT result;            // the thread's, read only after its done message
+    RECOVERYSCAN scan;               // the set by its headers and sizes, as the dialog found it
+    REPAIRRESULT result;             // the thread's, read only after its done message
     std::atomic<BOOL> bStop{FALSE};  // the user's cancel, stored by the dialog
 };
 
@@ -352,11 +353,23 @@ UINT CMergeDlg::RebuildThreadProc(LPVOID pParam)
     const UINT nPiece = StripePieceSize(h.nDataChips + 2 * h.nRecoveryChips, h.nChipSize);
     const UINT nStripes = UINT(std::max<ULONGLONG>(1, (h.nChipSize + nPiece - 1) / nPiece));
     UINT nDone = 0;
-    run.result = RepairRecoverySet(run.strBase, run.scan, [&run, &nDone, nStripes] {
-        ::PostMessage(run.hWnd, WM_MERGE_REBUILD_PROGRESS, nDone++, LPARAM(nStripes));
-        return run.bStop.load();
-    });
-    ::PostMessage(run.hWnd, WM_MERGE_REBUILD_DONE, 0, 0);
+    try {
+        run.result = RepairRecoverySet(run.strBase, run.scan, [&run, &nDone, nStripes] {
+            ::PostMessage(run.hWnd, WM_MERGE_REBUILD_PROGRESS, nDone++, LPARAM(nStripes));
+            return run.bStop.load();
+        });
+    } catch (...) {
+        // The repair names nothing until every chip has matched, so what it left is only unnamed.
+        run.result = REPAIRRESULT{};
+        try {
+            run.result.strFailure = CString(u"The rebuild stopped on an unexpected error.");
+        } catch (...) {
+        }
+    }
+    try {
+        ::PostMessage(run.hWnd, WM_MERGE_REBUILD_DONE, 0, 0);
+    } catch (...) {
+    }
     return 0;
 }
 
