@@ -663,4 +663,18 @@ TEST_F(MergeRecoveryTest, ChipChangedBetweenTheRebuildAndTheJoinIsNamedAndNothin
     EXPECT_EQ(g_pMergeCheck, nullptr);
 }
 
+// A file at a recovery chip's name that is none (a user's own film.avi.R01) is no help and no
+// obstacle: the set merges as any set does, and the file keeps its bytes.
+TEST_F(MergeRecoveryTest, FileAtARecoveryChipsNameThatIsNoneLeavesTheMergeAsEver)
+{
+    MakeSet({70000, 70000, 500}, {3, 0, 0, 0});
+    const auto own = PatternBytes(5000, 9);
+    WriteFile(m_dir.file("chips/film.avi.R01"), own);
+    CMergeDlg dlg;
+    EXPECT_EQ(MergeUntilABox(dlg), IDOK);
+    EXPECT_EQ(Texts(m_boxes), std::vector<CString>{u"The File Merging is Finished!"});
+    EXPECT_EQ(FileSize(m_dir.file("out/film.avi")), 140500u);
+    EXPECT_EQ(ReadFile(m_dir.file("chips/film.avi.R01")), own);
+}
+
 }  // namespace
