@@ -677,4 +677,38 @@ TEST_F(MergeRecoveryTest, FileAtARecoveryChipsNameThatIsNoneLeavesTheMergeAsEver
     EXPECT_EQ(ReadFile(m_dir.file("chips/film.avi.R01")), own);
 }
 
+// A rebuild that fails, here on a full file system, says why, renames nothing and leaves the
+// dialog ready.
+TEST_F(MergeRecoveryTest, RebuildOntoAFullFileSystemSaysWhyAndRenamesNothing)
+{
+    const std::string chips = m_dir.file("chips");
+    if (Shell("mount -t tmpfs -o size=8m tmpfs '" + chips + "' 2>/dev/null") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { Shell("umount '" + path + "'"); }
+    } unmount{chips};
+    SplitWithRecovery(1);
+    std::filesystem::remove(m_dir.file("chips/film.avi.D02"));
+    Shell("dd if=/dev/zero of='" + chips + "/filler' bs=64k 2>/dev/null");
+    const std::vector<std::string> entries = ChipsFolder();
+    CMergeDlg dlg;
+    RunModal(dlg, [&] {
+        Pick(dlg, IDC_BROWSE_SOURCE, m_dir.cfile("chips/film.avi.DQK"));
+        Pick(dlg, IDC_BROWSE_FOLDER, m_dir.cfile("out"));
+        Click(dlg, IDOK);
+        EXPECT_TRUE(PumpUntil([&] { return !m_boxes.Boxes().empty(); }));
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        const CString strText = m_boxes.Boxes()[0].strText;
+        EXPECT_EQ(strText.Find(u"The chips could not be rebuilt from the recovery chips, so the file was not merged:\n"), 0)
+            << strText.ToUtf8();
+        EXPECT_GE(strText.Find(u"Disk full while accessing " + m_dir.cfile("chips/film.avi.D02")), 0) << strText.ToUtf8();
+        EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONERROR);
+        for (int nID : {IDOK, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE}) EXPECT_TRUE(IsEnabled(dlg, nID)) << nID;
+        EXPECT_TRUE(BarIsBlank(dlg.m_progress));
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(ChipsFolder(), entries);
+    EXPECT_FALSE(OutputExists());
+}
+
 }  // namespace
