@@ -16,11 +16,18 @@
 #include <atomic>
 
 namespace {
-// After a merge that did not finish: where its incomplete output is, if it kept one.
+// What the rebuild before the running join wrote, for the box that ends the join; empty when the
+// join follows no rebuild. Only the dialog's thread touches it.
+CString g_strRebuildNote;
+
+// After a merge that did not finish: where its incomplete output is, if it kept one, and what
+// the rebuild before it wrote, which stays.
 CString PartialOutputNote(const WORKERKIND& worker)
 {
     const CString strPartial = worker.failure.GetPartialPath();
-    return strPartial.IsEmpty() ? CString() : LoadMessageText(IDP_PARTIAL_OUTPUT_KEPT, strPartial);
+    CString strNote = strPartial.IsEmpty() ? CString() : LoadMessageText(IDP_PARTIAL_OUTPUT_KEPT, strPartial);
+    if (!g_strRebuildNote.IsEmpty()) strNote += (strNote.IsEmpty() ? CString() : CString(u"\n")) + g_strRebuildNote;
+    return strNote;
 }
 
 const CTransferDlg::TRANSFERKIND g_merge = {
@@ -192,8 +199,7 @@ void CMergeDlg::OnMerge()
         Refuse(IDP_SELECT_SOURCE, IDC_EDIT_HEADER_CHIP);
         return;
     }
-    m_vecRebuilt.clear();
-    m_vecKept.clear();
+    g_strRebuildNote.Empty();
     // Recovery chips say what the set is, its header chip included.
     if (HasRecoveryChips(ChipBaseOf(strChosen)) && MergeByRecovery(strChosen, strFolder)) return;
     if (!IsMergeableChipTotal(nTotal)) {
@@ -394,12 +400,10 @@ LRESULT CMergeDlg::OnRebuildDone(WPARAM, LPARAM)
     m_pRebuild.reset();
     SetDlgItemText(IDC_STATIC_PROGRESS_LINE, CString());
     const REPAIRRESULT& result = pRun->result;
-    m_vecRebuilt = result.vecRebuilt;
-    m_vecKept = result.vecKept;
     if (pRun->bStop.load()) {
         CString strText;
         strText.LoadString(IDP_MERGE_CANCELED);
-        const CString strNote = RebuiltNote(m_vecRebuilt, m_vecKept);
+        const CString strNote = RebuiltNote(result.vecRebuilt, result.vecKept);
         if (!strNote.IsEmpty()) strText += u"\n\n" + strNote;
         AfxMessageBox(strText, MB_ICONERROR);
         RestoreForAnotherAttempt();
@@ -415,6 +419,7 @@ LRESULT CMergeDlg::OnRebuildDone(WPARAM, LPARAM)
         RestoreForAnotherAttempt();
         return 0;
     }
+    g_strRebuildNote = RebuiltNote(result.vecRebuilt, result.vecKept);
     JoinRebuiltSet(result.scan);
     return 0;
 }
@@ -525,8 +530,13 @@ LRESULT CMergeDlg::OnMergeDone(WPARAM wParam, LPARAM lParam)
     // The worker's last act was this message; the check it used is done with.
     g_pMergeCheck = nullptr;
     m_pListCheck.reset();
-    const CString strNote = RebuiltNote(m_vecRebuilt, m_vecKept);
-    if (wParam != TR_FINISHED || strNote.IsEmpty()) return OnRunDone(wParam, lParam);
+    const CString strNote = g_strRebuildNote;
+    if (wParam != TR_FINISHED || strNote.IsEmpty()) {
+        const LRESULT nResult = OnRunDone(wParam, lParam);
+        g_strRebuildNote.Empty();
+        return nResult;
+    }
+    g_strRebuildNote.Empty();
     CString strText;
     strText.LoadString(IDP_MERGE_FINISHED);
     strText += u"\n\n" + strNote;

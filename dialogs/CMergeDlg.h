@@ -104,9 +104,6 @@ private:
     CString m_strRebuildFolder;
     BOOL m_bRebuildMayReplace = FALSE;
     int m_nRebuildRange = 0;  // the bar's range while the rebuild runs
-    // What the last rebuild wrote, for the Finished box: the chips rebuilt and the kept originals.
-    std::vector<CString> m_vecRebuilt;
-    std::vector<CString> m_vecKept;
     // Reads the header chip of the chosen file P, after checking P; FALSE, having said why, when
     // P or its header chip is not a regular file that opens. A bad count still comes back.
     BOOL ReadHeaderChipOf(const CString& strChosen, HEADERCHIP& header);

@@ -655,6 +655,9 @@ TEST_F(MergeRecoveryTest, ChipChangedBetweenTheRebuildAndTheJoinIsNamedAndNothin
         const CString strText = m_boxes.Boxes()[0].strText;
         EXPECT_GE(strText.Find(u"does not match its digest in the recovery chips"), 0) << strText.ToUtf8();
         EXPECT_GE(strText.Find(m_dir.cfile("chips/film.avi.D03")), 0) << strText.ToUtf8();
+        // The chip rebuilt before stays rebuilt, and the box says so.
+        EXPECT_GE(strText.Find(u"rebuilt from the recovery chips before the join:\n" + m_dir.cfile("chips/film.avi.D02")), 0)
+            << strText.ToUtf8();
         EXPECT_EQ(m_boxes.Boxes()[0].nIcon, MB_ICONERROR);
         for (int nID : {IDOK, IDC_BROWSE_FOLDER, IDC_BROWSE_SOURCE}) EXPECT_TRUE(IsEnabled(dlg, nID)) << nID;
         Click(dlg, IDCANCEL);
