@@ -14,7 +14,6 @@
 #include "framework/ui/CStatic.h"
 
 #include <memory>
-#include <vector>
 
 // The rebuild before a merge beside recovery chips reports by these: progress wParam = stripes
 // done so far, lParam = stripes in one pass over the set; done carries nothing, the run's
@@ -72,9 +71,8 @@ private:
     // one, for the run about to start.
     void CheckAgainstList(const CString& strBase, const CHIPSET& set, UINT nTotal);
 
-    // The checks a run's chips pass after the dialog's own: the fit of the inputs, then each
-    // chip's kind and size. FALSE, having said why, when one fails; after a bad total the dialog
-    // has ended.
+    // The last checks before a run: the fit of the worker's inputs, then each chip's kind and
+    // size. FALSE, having said why, when one fails; after a bad total the dialog has ended.
     BOOL FitMergeInputs(const CString& strTarget, const CString& strBase, UINT nTotal);
     BOOL CheckSetBeforeRun(const CString& strBase, UINT nTotal, CHIPSET& set);
 
@@ -104,6 +102,7 @@ private:
     CString m_strRebuildFolder;
     BOOL m_bRebuildMayReplace = FALSE;
     int m_nRebuildRange = 0;  // the bar's range while the rebuild runs
+
     // Reads the header chip of the chosen file P, after checking P; FALSE, having said why, when
     // P or its header chip is not a regular file that opens. A bad count still comes back.
     BOOL ReadHeaderChipOf(const CString& strChosen, HEADERCHIP& header);
