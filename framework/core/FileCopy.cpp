@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <poll.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 void CCopyPace::Observe(UINT nBytes, std::chrono::nanoseconds elapsed)
@@ -133,4 +135,91 @@ BOOL CopyFileData(CFile& fileFrom, CFile& fileTo, ULONGLONG nCount, BYTE* pBuffe
         if (bEnd) break;
     }
     return TRUE;
+}
+
+namespace {
+// How long a send waits for room in the stream before it asks its caller again.
+constexpr int kStreamWaitMillis = 200;
+
+// TRUE when the stream has room for a write (or a hang-up or an error, which the write then
+// reports); FALSE when none came within the wait or a signal came.
+bool StreamHasRoom(int nStream)
+{
+    pollfd wait{nStream, POLLOUT, 0};
+    return ::poll(&wait, 1, kStreamWaitMillis) > 0;
+}
+
+// Writes all nCount bytes to the stream, waiting for room as it needs. FALSE with errno set when
+// the write failed; with nErrno 0 when onSlice stopped it.
+bool WriteAllToStream(int nStream, const BYTE* pData, size_t nCount, const FILECOPYSLICEPROC& onSlice, int& nErrno)
+{
+    nErrno = 0;
+    while (nCount > 0) {
+        const ssize_t n = ::write(nStream, pData, nCount);
+        if (n > 0) {
+            pData += n;
+            nCount -= size_t(n);
+            continue;
+        }
+        if (n < 0 && errno != EINTR && errno != EAGAIN) {
+            nErrno = errno;
+            return false;
+        }
+        if (n == 0) {
+            nErrno = EIO;
+            return false;
+        }
+        if (!StreamHasRoom(nStream) && !onSlice(0)) return false;
+    }
+    return true;
+}
+}  // namespace
+
+StreamSendEnd AfxSendFileToStream(CFile& file, int nStream, ULONGLONG nCount, BYTE* pBuffer,
+                                  const FILECOPYSLICEPROC& onSlice, ULONGLONG& nSent, CFileException* pError,
+                                  int& nStreamError)
+{
+    nSent = 0;
+    nStreamError = 0;
+    bool bKernel = true;
+    while (nSent < nCount) {
+        if (!StreamHasRoom(nStream)) {
+            if (!onSlice(0)) return StreamSendEnd::stopped;
+            continue;
+        }
+        const UINT nWant = UINT(std::min<ULONGLONG>(nCount - nSent, FILECOPY_BLOCK));
+        if (bKernel) {
+            const ssize_t n = ::sendfile(nStream, file.m_hFile, nullptr, nWant);
+            if (n > 0) {
+                nSent += ULONGLONG(n);
+                if (!onSlice(UINT(n))) return StreamSendEnd::stopped;
+                continue;
+            }
+            if (n == 0) return StreamSendEnd::endOfFile;
+            if (errno == EINTR || errno == EAGAIN) {
+                if (!onSlice(0)) return StreamSendEnd::stopped;
+                continue;
+            }
+            // sendfile does not say which side failed, or the stream takes no splice (a terminal,
+            // some devices): the buffer loop goes on from the same position and tells.
+            bKernel = false;
+            continue;
+        }
+        CFileException e;
+        const UINT nRead = file.Read(pBuffer, nWant, &e);
+        if (nRead == CFile::readFailed) {
+            if (pError) *pError = e;
+            return StreamSendEnd::fileFailed;
+        }
+        if (nRead == 0) return StreamSendEnd::endOfFile;
+        int nErrno = 0;
+        if (!WriteAllToStream(nStream, pBuffer, nRead, onSlice, nErrno)) {
+            if (nErrno == 0) return StreamSendEnd::stopped;
+            nStreamError = nErrno;
+            return StreamSendEnd::streamFailed;
+        }
+        nSent += nRead;
+        if (!onSlice(nRead)) return StreamSendEnd::stopped;
+    }
+    return StreamSendEnd::done;
 }

@@ -54,3 +54,23 @@ BOOL CopyFileData(CFile& fileFrom, CFile& fileTo, ULONGLONG nCount, BYTE* pBuffe
 // EACCES, ENOTTY and ETXTBSY are refusals only before any byte moved (bNothingMoved): a seccomp
 // filter or a file system without the call answers so at once, while later they are real failures.
 bool AfxIsCopyRefusal(int nErrno, bool bNothingMoved);
+
+// How AfxSendFileToStream ended.
+enum class StreamSendEnd {
+    done,          // every byte asked for was sent
+    endOfFile,     // the file ended first
+    stopped,       // onSlice returned FALSE
+    fileFailed,    // reading the file failed: *pError says why
+    streamFailed,  // writing the stream failed (a closed pipe, a full disk): nStreamError is the errno
+};
+
+// Sends up to nCount bytes from the current position of file to the stream nStream (standard
+// output: a pipe, a file, a terminal), leaving file's position after the bytes sent (nSent).
+// sendfile moves them where the kernel takes the pair, else a read/write loop through pBuffer
+// (FILECOPY_BLOCK bytes) does. Slices are at most one block, each written once the stream has
+// room; onSlice is told of every slice, and asked with 0 whenever the stream had no room for a
+// while or a signal came, so that a stalled reader never keeps a cancel waiting. FALSE from it
+// stops the send.
+StreamSendEnd AfxSendFileToStream(CFile& file, int nStream, ULONGLONG nCount, BYTE* pBuffer,
+                                  const FILECOPYSLICEPROC& onSlice, ULONGLONG& nSent, CFileException* pError,
+                                  int& nStreamError);

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -43,4 +44,23 @@ int AfxWriteStream(int nStream, const char* pData, size_t nCount)
         nCount -= size_t(n);
     }
     return 0;
+}
+
+long long AfxReadStream(int nStream, void* pData, size_t nCount, int nWaitMillis, int& nError)
+{
+    pollfd wait{nStream, POLLIN, 0};
+    const int nReady = ::poll(&wait, 1, nWaitMillis);
+    if (nReady < 0 && errno != EINTR) {
+        nError = errno;
+        return -1;
+    }
+    if (nReady <= 0) return STREAM_WAITED;
+    // Ready also means the end, a hang-up or an error, which the read itself tells apart.
+    const ssize_t n = ::read(nStream, pData, nCount);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return STREAM_WAITED;
+    if (n < 0) {
+        nError = errno;
+        return -1;
+    }
+    return n;
 }
