@@ -22,12 +22,45 @@ long long ParseNumber(const std::string& s)
     return n;
 }
 
+// A split of standard input has no length to plan from and no file to take NAME from.
+BOOL CheckStreamSplit(const CLIOPTIONS& opt, CString& strError)
+{
+    if (!IsStandardStream(opt.strInput)) {
+        if (opt.strName.IsEmpty()) return TRUE;
+        strError = u"--name is for a split of standard input (SOURCE -); a file's set takes the file's name";
+        return FALSE;
+    }
+    if (opt.nParts) {
+        strError = u"--parts needs the source's length, which standard input does not have; give --size N instead";
+        return FALSE;
+    }
+    if (opt.nRecovery) {
+        strError = u"--recovery needs the whole source at once, which standard input is not; split a file instead";
+        return FALSE;
+    }
+    if (opt.strName.IsEmpty()) {
+        strError = u"a split of standard input needs --name NAME: the name of the file it holds";
+        return FALSE;
+    }
+    const CString& strName = opt.strName;
+    if (strName == u"." || strName == u".." || strName.Find(u'/') >= 0) {
+        strError = u"--name takes a file name without a folder: " + QuoteName(strName);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 std::string Lower(std::string s)
 {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return s;
 }
+}
+
+BOOL IsStandardStream(const CString& strPath)
+{
+    return strPath == u"-";
 }
 
 BOOL ProgressShown(const CLIOPTIONS& opt)
@@ -118,9 +151,10 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
             value = arg.substr(nEq + 1);
             bInlineValue = TRUE;
         }
-        const bool bTakesValue = name == "--size" || name == "--parts" || name == "--to" || name == "--recovery";
-        const bool bSplitOnly =
-            name == "--size" || name == "--parts" || name == "--checksum" || name == "--recovery" || name == "--join-kit";
+        const bool bTakesValue =
+            name == "--size" || name == "--parts" || name == "--to" || name == "--recovery" || name == "--name";
+        const bool bSplitOnly = name == "--size" || name == "--parts" || name == "--checksum" || name == "--recovery" ||
+                                name == "--join-kit" || name == "--name";
         const bool bMergeOnly = name == "--force" || name == "--verify";
         const bool bVerifyOnly = name == "--json";
         const bool bWriting = name == "--dry-run";
@@ -164,6 +198,8 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
             opt.nRecovery = UINT(n);
         } else if (name == "--to") {
             opt.strFolder = CString::FromUtf8(value);
+        } else if (name == "--name") {
+            opt.strName = CString::FromUtf8(value);
         } else if (name == "--checksum") {
             opt.bChecksum = TRUE;
         } else if (name == "--join-kit") {
@@ -193,7 +229,9 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
     }
     if (opt.command == CliCommand::split) {
         if (bSizeGiven == (opt.nParts != 0)) {
-            strError = u"split takes one of --size and --parts";
+            strError = IsStandardStream(opt.strInput) && !bSizeGiven
+                           ? u"a split of standard input needs --size N: the chip size in MiB"
+                           : u"split takes one of --size and --parts";
             return FALSE;
         }
         if (bSizeGiven && (opt.nChipSize = ParseChipSize(sizeText)) == 0) {
@@ -201,6 +239,11 @@ BOOL ParseCommandLine(int argc, const char* const* argv, CLIOPTIONS& opt, CStrin
                        u": give whole MiB (N or NM), whole GiB (NG) or a preset, from 1 MiB to 2147483647 MiB";
             return FALSE;
         }
+        if (!CheckStreamSplit(opt, strError)) return FALSE;
+    }
+    if (opt.command == CliCommand::merge && IsStandardStream(opt.strInput)) {
+        strError = u"merge reads a set of chips, not standard input: give a chip or the header chip";
+        return FALSE;
     }
     if (opt.command != CliCommand::verify && opt.command != CliCommand::repair && opt.strFolder.IsEmpty()) {
         strError = u"missing --to DIR: the folder to write into";
@@ -215,9 +258,10 @@ const char* UsageText()
         std::string text =
             "Usage:\n"
             "  tarvex-cli split SOURCE (--size N[M|G] | --size PRESET | --parts K) --to DIR [--checksum]\n"
-            "                   [--join-kit]\n"
-            "  tarvex-cli merge CHIP-OR-HEADER --to DIR [--force] [--verify]\n"
             "                   [--recovery K] [--join-kit]\n"
+            "  tarvex-cli split - --size N --name NAME --to DIR [--checksum] [--join-kit]\n"
+            "  tarvex-cli merge CHIP-OR-HEADER --to DIR [--force] [--verify]\n"
+            "  tarvex-cli merge CHIP-OR-HEADER --to - [--verify]\n"
             "  tarvex-cli verify CHIP-OR-HEADER [--json]\n"
             "  tarvex-cli repair CHIP-OR-HEADER\n"
             "\n"
@@ -238,12 +282,19 @@ const char* UsageText()
             "                  or damaged chips of the set can then be rebuilt\n"
             "  --join-kit      also writes NAME.join.sh and NAME.join.cmd, which join the set\n"
             "                  (and check it, with --checksum) where this program is not installed\n"
+            "  SOURCE -        reads standard input (a pipe of unknown length) and writes each chip\n"
+            "                  as it fills; needs --size and --name NAME, takes no --parts or\n"
+            "                  --recovery; more than 100 chips' worth stops the split unfinished\n"
             "merge   joins the set that a chip or the header chip names into DIR/NAME; also another\n"
             "        tool's numbered pieces NAME.001, NAME.002, ... (given any of them or NAME.crc),\n"
             "        checked against the size and CRC-32 of NAME.crc and named by its filename=.\n"
             "  --force         replaces an existing DIR/NAME (only once the join is complete)\n"
             "  --verify        checks the joined file against NAME.sha256 (numbered pieces: needs\n"
             "                  the CRC-32 of NAME.crc)\n"
+            "  --to -          writes the joined bytes to standard output; with this program's\n"
+            "                  NAME.sha256 or recovery chips beside the set each chip is checked\n"
+            "                  before it is sent and the stream ends before a bad one (status 1);\n"
+            "                  --verify insists on such a check, --force has nothing to replace\n"
             "verify  checks a set: its header chip counts 2 to 100 chips, every chip is there and a\n"
             "        regular file, all but the last have one size and the last is no larger;\n"
             "        with NAME.sha256 beside the chips, every chip's and the whole file's SHA-256;\n"
@@ -269,11 +320,13 @@ const char* UsageText()
             "Exit status:\n"
             "  0    finished (verify: the set is whole)\n"
             "  1    verify: the set is not whole; merge --verify: the joined file does not match\n"
-            "       (numbered pieces: their size or CRC-32 does not match NAME.crc)\n"
+            "       (numbered pieces: their size or CRC-32 does not match NAME.crc;\n"
+            "       merge --to -: a chip or the whole file does not match its checksum)\n"
             "  2    bad arguments\n"
             "  3    input refused by a check before the run (nothing written)\n"
             "  4    a file that had to be read would not open\n"
             "  5    creating, reading or writing a file failed during the run, or standard output\n"
+            "       (a closed pipe too, when SIGPIPE is ignored), or split -: the stream is too long\n"
             "  6    verify: the set is not whole, and its recovery chips can repair it\n"
             "  130  cancelled, when the program could not end by the signal itself\n";
         return text;

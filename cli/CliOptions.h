@@ -1,7 +1,8 @@
 #pragma once
 // The command line of tarvex-cli:
 //   split SOURCE (--size N[M|G] | --size fat32 | --parts K) --to DIR [--checksum] [--recovery K]
-//   merge CHIP-OR-HEADER --to DIR [--force] [--verify]
+//   split - --size N --name NAME --to DIR [--checksum]
+//   merge CHIP-OR-HEADER --to DIR|- [--force] [--verify]
 //   verify CHIP-OR-HEADER [--json]
 //   repair CHIP-OR-HEADER
 // and anywhere: --help, --version, --verbose, --progress, --no-progress; split and merge also
@@ -14,7 +15,8 @@ enum class CliCommand { none, help, version, split, merge, verify, repair };
 struct CLIOPTIONS {
     CliCommand command = CliCommand::none;
     CString strInput;    // SOURCE, or a chip or the header chip of a set
-    CString strFolder;   // --to
+    CString strFolder;   // --to; "-" for merge: standard output
+    CString strName;     // --name: NAME of a set split from standard input (SOURCE "-")
     UINT nChipSize = 0;  // --size in MiB, 1 to 2147483647; 0 when not given
     UINT nParts = 0;     // --parts, 1 to 100; 0 when not given
     UINT nRecovery = 0;  // --recovery, 1 to MAX_RECOVERY_TOTAL; 0 when not given
@@ -44,3 +46,6 @@ UINT ParseChipSize(const std::string& strText);
 
 // The text of --help.
 const char* UsageText();
+
+// TRUE for the "-" that names standard input (split's SOURCE) or standard output (merge's --to).
+BOOL IsStandardStream(const CString& strPath);

@@ -1,7 +1,9 @@
 #pragma once
 // The commands of tarvex-cli. Each returns the program's exit status (cli/ExitStatus.h).
 
+#include "chips/ChipSetCheck.h"
 #include "cli/CliOptions.h"
+#include "framework/core/CFolder.h"
 
 int RunSplit(const CLIOPTIONS& opt);
 int RunMerge(const CLIOPTIONS& opt);
@@ -20,3 +22,14 @@ int MendBeforeMerge(const CString& strChosen);
 // The --to of split and merge: an existing folder whose path the workers can take. EXIT_FINISHED,
 // or EXIT_REFUSED with its message said.
 int CheckDestinationFolder(const CString& strFolder);
+
+// TRUE when NAME.sha256 in folder strFolder is missing or this program's list of set NAME, so
+// that a split may write its own list there.
+BOOL ChecksumListIsFree(const CString& strFolder, const CString& strName);
+
+// merge --to -: the set strBase of nChips chips, which CheckChipSet found as chips says, joined
+// to standard output. NAME is strName.
+int MergeToStream(const CLIOPTIONS& opt, const CString& strBase, const CString& strName, UINT nChips,
+                  const CHIPSET& chips);
+// split -: standard input cut into the set --name in --to.
+int SplitFromStream(const CLIOPTIONS& opt);

@@ -620,11 +620,20 @@ int RunMerge(const CLIOPTIONS& opt)
 {
     CString strNumberedBase;
     int nDigits = 0;
-    if (IsNumberedChoice(opt.strInput, strNumberedBase, nDigits)) return MergeNumberedSet(opt, strNumberedBase, nDigits);
-    if (int nStatus = MendBeforeMerge(opt.strInput)) return nStatus;
+    // A merge to standard output writes nothing into any folder, so it mends nothing either.
+    const BOOL bToStream = IsStandardStream(opt.strFolder);
+    if (IsNumberedChoice(opt.strInput, strNumberedBase, nDigits)) {
+        if (!bToStream) return MergeNumberedSet(opt, strNumberedBase, nDigits);
+        SayError(QuoteName(opt.strInput) + u" belongs to a numbered set of another tool, which merge --to - does not "
+                                           u"send; join it into a folder, or with cat");
+        return EXIT_REFUSED;
+    }
+    if (!bToStream)
+        if (int nStatus = MendBeforeMerge(opt.strInput)) return nStatus;
     SETINFO set;
     if (int nStatus = NameSet(opt.strInput, set, EXIT_REFUSED)) return nStatus;
-    if (int nStatus = CheckDestinationFolder(opt.strFolder)) return nStatus;
+    if (!bToStream)
+        if (int nStatus = CheckDestinationFolder(opt.strFolder)) return nStatus;
     const CHIPSET chips = CheckChipSet(set.strBase, set.nChips);
     switch (chips.verdict) {
     case ChipSetVerdict::ok:
@@ -648,6 +657,7 @@ int RunMerge(const CLIOPTIONS& opt)
         return EXIT_REFUSED;
     }
     }
+    if (bToStream) return MergeToStream(opt, set.strBase, set.strName, set.nChips, chips);
 
     const CString strTarget = PathInFolder(opt.strFolder, set.strName);
     if (int nStatus = CheckTarget(opt, strTarget)) return nStatus;

@@ -21,14 +21,6 @@
 #include <cstdio>
 
 namespace {
-// TRUE when NAME.sha256 in strFolder is missing or this program's list of set NAME.
-BOOL ListNameIsFree(const CString& strFolder, const CString& strName)
-{
-    CFolder folder;
-    if (!folder.Open(strFolder)) return TRUE;
-    return folder.GetEntryKind(ChecksumListName(strName)) == EntryKind::missing || IsOwnChecksumList(folder, strName);
-}
-
 // The smallest whole number of MiB whose chips cut nFileSize bytes into at most nParts chips.
 ULONGLONG ChipSizeForParts(ULONGLONG nFileSize, UINT nParts)
 {
@@ -57,6 +49,13 @@ CString PlanProblem(const CString& strSource, ULONGLONG nFileSize, ULONGLONG nSi
 }
 }
 
+BOOL ChecksumListIsFree(const CString& strFolder, const CString& strName)
+{
+    CFolder folder;
+    if (!folder.Open(strFolder)) return TRUE;
+    return folder.GetEntryKind(ChecksumListName(strName)) == EntryKind::missing || IsOwnChecksumList(folder, strName);
+}
+
 int CheckDestinationFolder(const CString& strFolder)
 {
     // Its length first: a path beyond the system's limit cannot even be looked up.
@@ -74,6 +73,7 @@ int CheckDestinationFolder(const CString& strFolder)
 
 int RunSplit(const CLIOPTIONS& opt)
 {
+    if (IsStandardStream(opt.strInput)) return SplitFromStream(opt);
     const CString& strSource = opt.strInput;
     const CString& strFolder = opt.strFolder;
 
@@ -123,7 +123,7 @@ int RunSplit(const CLIOPTIONS& opt)
     // A list of this program's for an earlier set is the worker's to remove; any other file of
     // that name is the user's, and a new list may not take its place.
     const CString strChecksums = ChecksumPathOf(strBase);
-    if (opt.bChecksum && !ListNameIsFree(strFolder, strName)) {
+    if (opt.bChecksum && !ChecksumListIsFree(strFolder, strName)) {
         SayError(QuoteName(strChecksums) + u" is not a checksum list of this program's, so it is left as it is and no "
                                            u"list is written; move it away or split without --checksum");
         return EXIT_REFUSED;
@@ -214,7 +214,7 @@ int RunSplit(const CLIOPTIONS& opt)
             list.emplace_back(ChipPath(strName, INT(i + 1)).ToUtf8(), digests.chips[i]);
         list.emplace_back(strName.ToUtf8(), digests.whole);
         wholeDigest = digests.whole;
-        if (!ListNameIsFree(strFolder, strName)) {
+        if (!ChecksumListIsFree(strFolder, strName)) {
             SayError(QuoteName(strChecksums) + u" appeared during the run and is not this program's; no list is written");
             return EXIT_IO_FAILED;
         }
