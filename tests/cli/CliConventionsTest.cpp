@@ -98,6 +98,9 @@ TEST(CliConventions, BashCompletion)
     EXPECT_EQ(complete("tarvex-cli split f --size e"), "email\n");
     EXPECT_EQ(complete("tarvex-cli verify --j"), "--json\n");
     EXPECT_EQ(complete("tarvex-cli merge --fo"), "--force\n");
+    EXPECT_EQ(complete("tarvex-cli merge film.DQK --to \"\""), "-\n");
+    EXPECT_EQ(complete("tarvex-cli split film.D07 --to \"\""), "\n");
+    EXPECT_EQ(complete("tarvex-cli split --na"), "--name\n");
     EXPECT_EQ(complete("tarvex-cli verify film"), "film.D07\nfilm.D100\nfilm.DQK\nfilm.R01\n");
     EXPECT_EQ(complete("tarvex-cli verify raw"), "raw.001\nraw.crc\n");
 }
