@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -126,6 +129,31 @@ INSTANTIATE_TEST_SUITE_P(Checks, CliStreamMerge,
                          ::testing::Values(MergeCase{"plain", Checks::none}, MergeCase{"list", Checks::list},
                                            MergeCase{"recovery", Checks::recovery}),
                          RowName<MergeCase>);
+
+// A reader that holds the pipe open and reads nothing leaves the merge waiting for room; a
+// signal still ends it at once, by that signal.
+TEST(CliStreamStalled, AMergeIntoAReaderThatReadsNothingStillEndsByItsSignal)
+{
+    TempDir dir;
+    WriteSet(dir.file("f"), {kMiB, kMiB, 5}, 3);
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    const int nReader = ::open(dir.file("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(nReader, 0);
+    CChildProcess child({"/bin/bash", "-c", "exec \"$1\" merge \"$2\" --to - > \"$3\"", "bash", CliPath(), dir.file("f.DQK"),
+                         dir.file("pipe")},
+                        dir.path());
+    // The pipe holds 64 KiB; the rest waits.
+    for (int i = 0; i < 500; ++i) {
+        int nQueued = 0;
+        if (::ioctl(nReader, FIONREAD, &nQueued) == 0 && nQueued >= 65536) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(child.pid(), SIGTERM);
+    const CliResult r = child.Wait();
+    ::close(nReader);
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    EXPECT_NE(r.err.find("merge cancelled"), std::string::npos) << r.err;
+}
 
 // The whole file's digest in the list is checked once every chip has gone out.
 TEST(CliStreamMergeList, AWholeDigestThatDoesNotMatchFailsAtTheEnd)
@@ -307,6 +335,32 @@ TEST_F(CliStreamSplit, AStreamOfMoreThan100ChipsLeavesNoHeaderChip)
                 << r.err;
         }
     }
+}
+
+// A writer that holds the pipe open and sends nothing more leaves the split waiting for bytes; a
+// signal still cancels it at once: the complete chips stay, no header chip, death by the signal.
+TEST_F(CliStreamSplit, AWriterThatFallsSilentStillLetsASignalCancel)
+{
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    // Read and write: the open does not wait for a reader, and the pipe never reaches its end.
+    const int nWriter = ::open(dir.file("pipe").c_str(), O_RDWR);
+    ASSERT_GE(nWriter, 0);
+    CChildProcess child({"/bin/bash", "-c", "exec \"$1\" split - --size 1 --name film.avi --to \"$2\" < \"$3\"", "bash",
+                         CliPath(), dir.file("set"), dir.file("pipe")},
+                        dir.path());
+    const std::vector<unsigned char> bytes = PatternBytes(2 * kMiB + 100, 5);
+    for (size_t nDone = 0; nDone < bytes.size();) {
+        const ssize_t n = ::write(nWriter, bytes.data() + nDone, bytes.size() - nDone);
+        ASSERT_GT(n, 0);
+        nDone += size_t(n);
+    }
+    ASSERT_TRUE(WaitForFile(dir.file("set/film.avi.D02")));
+    ::kill(child.pid(), SIGTERM);
+    const CliResult r = child.Wait();
+    ::close(nWriter);
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    EXPECT_NE(r.err.find("split cancelled"), std::string::npos) << r.err;
+    EXPECT_EQ(FolderEntries(dir.file("set")), (std::vector<std::string>{"film.avi.D01", "film.avi.D02"}));
 }
 
 // Ctrl-C on the terminal reaches the whole pipeline while the writer is silent: the split keeps
