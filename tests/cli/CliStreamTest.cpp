@@ -130,6 +130,22 @@ INSTANTIATE_TEST_SUITE_P(Checks, CliStreamMerge,
                                            MergeCase{"recovery", Checks::recovery}),
                          RowName<MergeCase>);
 
+// A pipe and a file take the bytes from the kernel; a file opened for appending refuses that, and
+// the bytes go through the buffer instead, from where the kernel left off.
+TEST(CliStreamMergeOutputs, EveryKindOfStandardOutputGetsTheJoinedBytes)
+{
+    TempDir dir;
+    WritePatternFile(dir.file("f"), 3 * kMiB + 12345, 6);
+    ASSERT_EQ(RunCli({"split", dir.file("f"), "--size", "1", "--to", dir.path() + "/"}).status, 0);
+    for (const char* pszTo : {"| cat > \"$3\"", "> \"$3\"", ">> \"$3\""}) {
+        std::remove(dir.file("out").c_str());
+        const CliResult r = RunPipeline(std::string("\"$1\" merge \"$2\" --to - ") + pszTo + "; exit ${PIPESTATUS[0]}",
+                                        {dir.file("f.DQK"), dir.file("out")}, dir.path());
+        EXPECT_EQ(r.status, 0) << pszTo << r.err;
+        EXPECT_TRUE(FilesEqual(dir.file("out"), dir.file("f"))) << pszTo;
+    }
+}
+
 // A reader that holds the pipe open and reads nothing leaves the merge waiting for room; a
 // signal still ends it at once, by that signal.
 TEST(CliStreamStalled, AMergeIntoAReaderThatReadsNothingStillEndsByItsSignal)
