@@ -146,6 +146,36 @@ TEST(CliStreamMergeOutputs, EveryKindOfStandardOutputGetsTheJoinedBytes)
     }
 }
 
+// A chip written to after it was hashed is not the chip that was checked: strace holds the merge
+// for 2 s at the seek back to chip 1's start, between its hash and its send, and the test writes
+// one byte of chip 1 over with the value it had, which leaves the bytes as they were but not
+// the file. A slow machine that is still hashing then changes the file all the same.
+TEST(CliStreamMergeList, AChipThatChangesBetweenItsHashAndItsSendFailsTheMerge)
+{
+    TempDir dir;
+    WritePatternFile(dir.file("f"), 2 * kMiB + 9, 4);
+    ASSERT_EQ(RunCli({"split", dir.file("f"), "--size", "1", "--to", dir.path() + "/", "--checksum"}).status, 0);
+    CChildProcess tracer({"/bin/bash", "-c",
+                          "exec strace -f -qq -o /dev/null -E ASAN_OPTIONS=detect_leaks=0 -e trace=lseek "
+                          "-e inject=lseek:delay_exit=2000000 \"$1\" merge \"$2\" --to - > \"$3\"",
+                          "bash", CliPath(), dir.file("f.DQK"), dir.file("out")},
+                         dir.path());
+    const pid_t nCli = TracedChild(tracer.pid());
+    ASSERT_GT(nCli, 0);
+    ASSERT_TRUE(WaitForOpenFileOfSize(nCli, dir.path(), kMiB));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<unsigned char> chip = ReadFile(dir.file("f.D01"));
+    {
+        std::fstream file(dir.file("f.D01"), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(100);
+        file.put(char(chip[100]));
+    }
+    const CliResult r = tracer.Wait();
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find("f.D01' changed while it was being merged"), std::string::npos) << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+}
+
 // A reader that holds the pipe open and reads nothing leaves the merge waiting for room; a
 // signal still ends it at once, by that signal.
 TEST(CliStreamStalled, AMergeIntoAReaderThatReadsNothingStillEndsByItsSignal)
