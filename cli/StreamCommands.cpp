@@ -104,20 +104,22 @@ enum class ChipSent { sent, mismatch, cancelled, failed, closedStream };
 
 // Sends chip nIndex of strBase, nSize bytes, to standard output. With strDigest it is read and
 // hashed first (feeding whole too) and sent only when it matches; either way it must be, when
-// sent, the very file it was when it was opened: same file, size and change time.
+// sent, the very file it was when it was opened: same file, size and change time. strWhy gets
+// the message for an end other than sent, said once the progress line is finished.
 ChipSent SendChip(const CString& strBase, UINT nIndex, ULONGLONG nSize, const std::string& strDigest, CSha256* pWhole,
-                  std::vector<BYTE>& buffer, const KNOWNDIGESTS& known, const std::function<BOOL(UINT)>& onSlice)
+                  std::vector<BYTE>& buffer, const KNOWNDIGESTS& known, const std::function<BOOL(UINT)>& onSlice,
+                  CString& strWhy)
 {
     const CString strChip = ChipPath(strBase, INT(nIndex));
     CFile fileChip;
     CFileException e;
     if (!fileChip.Open(strChip, CFile::modeRead | CFile::modeNoFollow, &e)) {
-        SayError(u"cannot open " + DescribeFailure(e));
+        strWhy = u"cannot open " + DescribeFailure(e);
         return ChipSent::failed;
     }
     FILEIDENTITY opened;
     auto changed = [&] {
-        SayError(QuoteName(strChip) + u" changed while it was being merged; the stream ends before the rest of it");
+        strWhy = QuoteName(strChip) + u" changed while it was being merged; the stream ends there";
         return ChipSent::failed;
     };
     if (!fileChip.GetIdentity(opened) || opened.nSize != nSize) return changed();
@@ -129,7 +131,7 @@ ChipSent SendChip(const CString& strBase, UINT nIndex, ULONGLONG nSize, const st
             if (AfxInterruptArrived()) return ChipSent::cancelled;
             const UINT n = fileChip.Read(buffer.data(), UINT(buffer.size()), &e);
             if (n == CFile::readFailed) {
-                SayError(u"cannot read " + DescribeFailure(e));
+                strWhy = u"cannot read " + DescribeFailure(e);
                 return ChipSent::failed;
             }
             if (n == 0) break;
@@ -140,15 +142,15 @@ ChipSent SendChip(const CString& strBase, UINT nIndex, ULONGLONG nSize, const st
         if (nRead != nSize) return changed();
         const std::string digest = chipDigest.Finish();
         if (digest.empty()) {
-            SayError(u"cannot compute checksums: the system's SHA-256 failed");
+            strWhy = u"cannot compute checksums: the system's SHA-256 failed";
             return ChipSent::failed;
         }
         if (!strDigest.empty() && digest != strDigest) {
-            SayError(QuoteName(strChip) + u" does not match " + known.strFrom + u"; the stream ends before it");
+            strWhy = QuoteName(strChip) + u" does not match " + known.strFrom + u"; the stream ends before it";
             return ChipSent::mismatch;
         }
         if (!AfxSeekFile(fileChip, 0, &e)) {
-            SayError(u"cannot read " + DescribeFailure(e));
+            strWhy = u"cannot read " + DescribeFailure(e);
             return ChipSent::failed;
         }
     }
@@ -161,12 +163,12 @@ ChipSent SendChip(const CString& strBase, UINT nIndex, ULONGLONG nSize, const st
     case StreamSendEnd::done: break;
     case StreamSendEnd::endOfFile: return changed();
     case StreamSendEnd::stopped: return ChipSent::cancelled;
-    case StreamSendEnd::fileFailed: SayError(u"cannot read " + DescribeFailure(e)); return ChipSent::failed;
+    case StreamSendEnd::fileFailed: strWhy = u"cannot read " + DescribeFailure(e); return ChipSent::failed;
     case StreamSendEnd::streamFailed:
         // A reader that stopped reading (head) wanted no more: that is no failure worth a word.
         if (nStreamError == EPIPE) return ChipSent::closedStream;
-        SayError(u"write error on standard output: " +
-                 CFileException(CFileException::genericException, nStreamError, u"").GetOsErrorText());
+        strWhy = u"write error on standard output: " +
+                 CFileException(CFileException::genericException, nStreamError, u"").GetOsErrorText();
         return ChipSent::failed;
     }
     FILEIDENTITY now;
@@ -218,12 +220,14 @@ int MergeToStream(const CLIOPTIONS& opt, const CString& strBase, const CString& 
     };
     meter.Show(0);
     ChipSent sent = ChipSent::sent;
+    CString strWhy;
     for (UINT i = 1; i <= nChips && sent == ChipSent::sent; ++i) {
         const ULONGLONG nSize = i < nChips ? chips.nChipSize : chips.nTotalSize - chips.nChipSize * (nChips - 1);
-        sent = SendChip(strBase, i, nSize, known.chips[i - 1], pWhole.get(), buffer, known, onSlice);
+        sent = SendChip(strBase, i, nSize, known.chips[i - 1], pWhole.get(), buffer, known, onSlice, strWhy);
     }
     meter.Show(UINT((nSentTotal + BLOCK_SIZE - 1) / BLOCK_SIZE));
     meter.Finish();
+    if (!strWhy.IsEmpty()) SayError(strWhy);
     switch (sent) {
     case ChipSent::sent: break;
     case ChipSent::mismatch: return EXIT_NOT_WHOLE;

@@ -103,6 +103,12 @@ TEST_P(CliStreamMerge, AFlippedByteInChip3EndsTheStreamBeforeIt)
     EXPECT_EQ(Lines(r.err), 1) << r.err;
     EXPECT_EQ(r.err.rfind("tarvex-cli: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("film.avi.D03' does not match"), std::string::npos) << r.err;
+
+    // With the progress line drawn, the message still starts a line of its own.
+    const CliResult drawn = RunPipeline("\"$1\" merge \"$2\" --to - --progress > /dev/null",
+                                        {ChipName(base, 1)}, dir.path());
+    EXPECT_EQ(drawn.status, 1) << drawn.err;
+    EXPECT_NE(drawn.err.find("\ntarvex-cli: "), std::string::npos) << drawn.err;
 }
 
 TEST_P(CliStreamMerge, AFullDiskFailsWithTheWriteStatus)
