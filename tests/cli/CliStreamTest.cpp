@@ -258,6 +258,19 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedMergeCase{"verifyWithNothingToCheck", {kMiB, kMiB, 5}, {"--verify"}, 3, "nothing to verify"}),
     RowName<RefusedMergeCase>);
 
+// Another tool's numbered pieces join into a folder only.
+TEST(CliStreamMergeRefusedNumbered, AnotherToolsPiecesAreNotSent)
+{
+    TempDir dir;
+    WriteFile(dir.file("f.001"), PatternBytes(1000, 2));
+    WriteFile(dir.file("f.002"), PatternBytes(10, 3));
+    const CliResult r =
+        RunPipeline("\"$1\" merge \"$2\" --to - > \"$3\"", {dir.file("f.001"), dir.file("out")}, dir.path());
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("numbered set of another tool"), std::string::npos) << r.err;
+    EXPECT_EQ(FileSize(dir.file("out")), 0u);
+}
+
 // A split of standard input, from a pipe whose writer is given as shell words for $2 ….
 class CliStreamSplit : public ::testing::Test {
 protected:
