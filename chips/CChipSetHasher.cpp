@@ -3,6 +3,7 @@
 #include "framework/core/CSequentialReader.h"
 #include "framework/core/CSha256.h"
 #include "framework/core/InterruptSignal.h"
+#include "res/Resource.h"
 
 #include <algorithm>
 
@@ -15,9 +16,14 @@ constexpr int WAKE_SHIFT = 20;
 // them off the critical path without crowding out the copy.
 constexpr unsigned MOST_CHIP_THREADS = 4;
 
-CString ReadFailure(const CFileException& e)
+WORKERFAILURE ReadFailure(const CFileException& e)
 {
-    return e.Describe();
+    return WORKERFAILURE::File(e, FileAction::read);
+}
+
+WORKERFAILURE Message(UINT nID, const CString& strInsert = CString())
+{
+    return strInsert.IsEmpty() ? WORKERFAILURE::Message(nID) : WORKERFAILURE::Message(nID, {strInsert});
 }
 }
 
@@ -79,33 +85,33 @@ void CChipSetHasher::Stop()
     m_changed.notify_all();
 }
 
-BOOL CChipSetHasher::Wait(CHIPDIGESTS& digests, CString& strFailure)
+BOOL CChipSetHasher::Wait(CHIPDIGESTS& digests, WORKERFAILURE& failure)
 {
     if (m_threadRead.joinable()) m_threadRead.join();
     if (m_threadWhole.joinable()) m_threadWhole.join();
     for (std::thread& t : m_pool)
         if (t.joinable()) t.join();
-    strFailure = m_strReadFailure;
-    for (const CString* p : {&m_strWholeFailure, &m_strChipFailure})
-        if (strFailure.IsEmpty()) strFailure = *p;
-    if (strFailure.IsEmpty() && m_bStop) strFailure = u"The checksums were not finished.";
+    failure = m_readFailure;
+    for (const WORKERFAILURE* p : {&m_wholeFailure, &m_chipFailure})
+        if (failure.IsEmpty()) failure = *p;
+    if (failure.IsEmpty() && m_bStop) failure = Message(IDP_CHECKSUMS_NOT_FINISHED);
     // Every chip has its digest unless a thread of the pool never got to start.
-    if (strFailure.IsEmpty() && m_bPerChip && std::any_of(m_digests.chips.begin(), m_digests.chips.end(),
+    if (failure.IsEmpty() && m_bPerChip && std::any_of(m_digests.chips.begin(), m_digests.chips.end(),
                                                            [](const std::string& s) { return s.empty(); }))
-        strFailure = u"The checksums were not finished.";
-    if (!strFailure.IsEmpty()) return FALSE;
+        failure = Message(IDP_CHECKSUMS_NOT_FINISHED);
+    if (!failure.IsEmpty()) return FALSE;
     digests = m_digests;
     return TRUE;
 }
 
 // The whole file's reader: every piece in order, as far as the copy has done, into the ring's
-// free buffers. A failure is kept as text and ends the reading; the hashing thread then stops too.
+// free buffers. A failure is kept and ends the reading; the hashing thread then stops too.
 void CChipSetHasher::ReadPieces()
 {
-    auto fail = [this](const CString& strText) {
+    auto fail = [this](const WORKERFAILURE& failure) {
         {
             std::lock_guard guard(m_lock);
-            m_strReadFailure = strText;
+            m_readFailure = failure;
             m_bReadEnd = TRUE;
         }
         m_changed.notify_all();
@@ -129,14 +135,14 @@ void CChipSetHasher::ReadPieces()
                     pSlot = &m_ring[m_nFilled % RING_SLOTS];
                 }
                 // Ctrl-C ends the hashing too, once the copy is over.
-                if (AfxInterruptArrived()) return fail(u"The checksums were not finished.");
+                if (AfxInterruptArrived()) return fail(Message(IDP_CHECKSUMS_NOT_FINISHED));
                 if (!bOpen && !(bOpen = reader.Open(piece.strPath, &e) && reader.Seek(piece.nOffset, &e)))
                     return fail(ReadFailure(e));
                 const UINT nWant = UINT(std::min<ULONGLONG>({HASH_READ_SIZE, nWritten - nSetPos, piece.nSize - nPiecePos}));
                 // The slot is the reader's alone until m_nFilled counts it.
                 const UINT nRead = reader.Read(pSlot->bytes.data(), nWant, &e);
                 if (nRead == CSequentialReader::readFailed) return fail(ReadFailure(e));
-                if (nRead < nWant) return fail(piece.strPath + u" ended before its last byte.");
+                if (nRead < nWant) return fail(Message(IDP_CHIP_ENDED_EARLY, piece.strPath));
                 pSlot->nCount = nRead;
                 {
                     std::lock_guard guard(m_lock);
@@ -153,7 +159,7 @@ void CChipSetHasher::ReadPieces()
         }
         m_changed.notify_all();
     } catch (...) {
-        fail(u"The checksums stopped on an unexpected error.");
+        fail(Message(IDP_CHECKSUMS_UNEXPECTED_ERROR));
     }
 }
 
@@ -173,7 +179,7 @@ void CChipSetHasher::HashWhole()
                 pSlot = &m_ring[m_nTaken % RING_SLOTS];
             }
             if (!sha.Update(pSlot->bytes.data(), pSlot->nCount)) {
-                m_strWholeFailure = u"The checksum library failed.";
+                m_wholeFailure = Message(IDP_CHECKSUM_LIBRARY_FAILED);
                 return;
             }
             m_nHashed.fetch_add(pSlot->nCount);
@@ -185,19 +191,19 @@ void CChipSetHasher::HashWhole()
         }
         {
             std::lock_guard guard(m_lock);
-            if (!m_strReadFailure.IsEmpty()) return;
+            if (!m_readFailure.IsEmpty()) return;
         }
-        if ((m_digests.whole = sha.Finish()).empty()) m_strWholeFailure = u"The checksum library failed.";
+        if ((m_digests.whole = sha.Finish()).empty()) m_wholeFailure = Message(IDP_CHECKSUM_LIBRARY_FAILED);
     } catch (...) {
-        m_strWholeFailure = u"The checksums stopped on an unexpected error.";
+        m_wholeFailure = Message(IDP_CHECKSUMS_UNEXPECTED_ERROR);
     }
 }
 
-void CChipSetHasher::FailChip(const CString& strText)
+void CChipSetHasher::FailChip(const WORKERFAILURE& failure)
 {
     {
         std::lock_guard guard(m_lock);
-        if (m_strChipFailure.IsEmpty()) m_strChipFailure = strText;
+        if (m_chipFailure.IsEmpty()) m_chipFailure = failure;
         m_bChipFailed = TRUE;
     }
     m_changed.notify_all();
@@ -210,7 +216,7 @@ void CChipSetHasher::HashChips()
         for (size_t i = m_nNextChip.fetch_add(1); i < m_vecPieces.size(); i = m_nNextChip.fetch_add(1))
             if (!HashChip(i, buffer)) return;
     } catch (...) {
-        FailChip(u"The checksums stopped on an unexpected error.");
+        FailChip(Message(IDP_CHECKSUMS_UNEXPECTED_ERROR));
     }
 }
 
@@ -233,7 +239,7 @@ BOOL CChipSetHasher::HashChip(size_t nPiece, std::vector<BYTE>& buffer)
             nWritten = m_nWritten;
         }
         if (AfxInterruptArrived()) {
-            FailChip(u"The checksums were not finished.");
+            FailChip(Message(IDP_CHECKSUMS_NOT_FINISHED));
             return FALSE;
         }
         if (!bOpen && !(bOpen = reader.Open(piece.strPath, &e) && reader.Seek(piece.nOffset, &e))) {
@@ -247,18 +253,18 @@ BOOL CChipSetHasher::HashChip(size_t nPiece, std::vector<BYTE>& buffer)
             return FALSE;
         }
         if (nRead < nWant) {
-            FailChip(piece.strPath + u" ended before its last byte.");
+            FailChip(Message(IDP_CHIP_ENDED_EARLY, piece.strPath));
             return FALSE;
         }
         if (!sha.Update(buffer.data(), nRead)) {
-            FailChip(u"The checksum library failed.");
+            FailChip(Message(IDP_CHECKSUM_LIBRARY_FAILED));
             return FALSE;
         }
         nPiecePos += nRead;
     }
     std::string digest = sha.Finish();
     if (digest.empty()) {
-        FailChip(u"The checksum library failed.");
+        FailChip(Message(IDP_CHECKSUM_LIBRARY_FAILED));
         return FALSE;
     }
     m_digests.chips[nPiece] = std::move(digest);

@@ -8,6 +8,7 @@
 // itself (from the page cache, mostly, where the whole file's reader has been or soon will be).
 // The copy never waits for any of them.
 
+#include "chips/CFailureNote.h"
 #include "framework/core/CString.h"
 
 #include <atomic>
@@ -44,9 +45,9 @@ public:
     void SetWritten(ULONGLONG nBytes);
     // Ends the threads at their next step; Wait then fails.
     void Stop();
-    // Waits for the threads. FALSE, with a text that names the file and the reason, when a read
-    // failed, a piece was shorter than it should be, or Stop or Ctrl-C came first.
-    BOOL Wait(CHIPDIGESTS& digests, CString& strFailure);
+    // Waits for the threads. FALSE, with what failed (naming the file), when a read failed, a
+    // piece was shorter than it should be, or Stop or Ctrl-C came first.
+    BOOL Wait(CHIPDIGESTS& digests, WORKERFAILURE& failure);
 
     ULONGLONG GetTotal() const { return m_nTotal; }
     // Bytes the whole-file digest has taken in so far.
@@ -65,7 +66,7 @@ private:
     // A thread of the pool: chips by their index until none is left or a chip failed.
     void HashChips();
     BOOL HashChip(size_t nPiece, std::vector<BYTE>& buffer);
-    void FailChip(const CString& strText);
+    void FailChip(const WORKERFAILURE& failure);
 
     std::vector<HASHPIECE> m_vecPieces;
     std::vector<ULONGLONG> m_vecStarts;  // where each piece starts in the set
@@ -89,7 +90,7 @@ private:
     std::thread m_threadWhole;
     std::vector<std::thread> m_pool;
     CHIPDIGESTS m_digests;
-    CString m_strReadFailure;
-    CString m_strWholeFailure;
-    CString m_strChipFailure;  // the first failure in the pool, under m_lock
+    WORKERFAILURE m_readFailure;
+    WORKERFAILURE m_wholeFailure;
+    WORKERFAILURE m_chipFailure;  // the first failure in the pool, under m_lock
 };

@@ -1,6 +1,7 @@
 #include "chips/CDigestCheck.h"
 
 #include "chips/ChipNaming.h"
+#include "res/Resource.h"
 
 #include <chrono>
 #include <thread>
@@ -19,9 +20,9 @@ std::vector<HASHPIECE> ChipPieces(const CString& strBase, const CHIPSET& set, UI
 }
 
 CDigestCheck::CDigestCheck(const CString& strBase, const CHIPSET& set, UINT nTotal, std::vector<std::string> vecChipDigests,
-                           std::string strWhole, std::function<CString(UINT)> describe)
+                           std::string strWhole, const CString& strList)
     : m_hasher(ChipPieces(strBase, set, nTotal)), m_vecChipDigests(std::move(vecChipDigests)), m_strWhole(std::move(strWhole)),
-      m_describe(std::move(describe))
+      m_strBase(strBase), m_strList(strList)
 {
 }
 
@@ -31,7 +32,7 @@ BOOL CDigestCheck::Start()
     return m_hasher.Start();
 }
 
-MergeVerdict CDigestCheck::Approve(CWorkerRun& run, CString& strWhy)
+MergeVerdict CDigestCheck::Approve(CWorkerRun& run, WORKERFAILURE& why)
 {
     // The hashing may lag the copy; a cancel meanwhile is seen within a few milliseconds.
     while (m_hasher.GetHashed() < m_hasher.GetTotal() && run.IsRunning())
@@ -41,21 +42,23 @@ MergeVerdict CDigestCheck::Approve(CWorkerRun& run, CString& strWhy)
         return MergeVerdict::stopped;
     }
     CHIPDIGESTS digests;
-    CString strFailure;
-    if (!m_hasher.Wait(digests, strFailure)) {
+    WORKERFAILURE failure;
+    if (!m_hasher.Wait(digests, failure)) {
         if (!run.IsRunning()) return MergeVerdict::stopped;
-        strWhy = strFailure;
+        why = failure;
         return MergeVerdict::refused;
     }
     for (size_t i = 0; i < m_vecChipDigests.size() && i < digests.chips.size(); ++i)
         if (!m_vecChipDigests[i].empty() && m_vecChipDigests[i] != digests.chips[i]) {
             m_bMismatch = TRUE;
-            strWhy = m_describe(UINT(i + 1));
+            const CString strChip = ChipPath(m_strBase, INT(i + 1));
+            why = m_strList.IsEmpty() ? WORKERFAILURE::Message(IDP_CHIP_DOES_NOT_MATCH_RECOVERY, {strChip})
+                                      : WORKERFAILURE::Message(IDP_CHIP_DOES_NOT_MATCH, {strChip, m_strList});
             return MergeVerdict::refused;
         }
     if (!m_strWhole.empty() && m_strWhole != digests.whole) {
         m_bMismatch = TRUE;
-        strWhy = m_describe(0);
+        why = WORKERFAILURE::Message(IDP_JOIN_DOES_NOT_MATCH, {m_strBase.Mid(m_strBase.ReverseFind(u'/') + 1), m_strList});
         return MergeVerdict::refused;
     }
     return MergeVerdict::approved;

@@ -8,7 +8,6 @@
 #include "chips/ChipSetCheck.h"
 #include "chips/MergeWorker.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,14 +15,14 @@ class CDigestCheck : public CMergeCheck {
 public:
     // The set strBase.D01 … of nTotal chips, as CheckChipSet found it (set); vecChipDigests[i] is
     // chip i + 1's expected lower-case hex digest (empty or missing: not known), strWhole the
-    // whole file's (empty: not known). describe gives the refusal's text for chip n, or for the
-    // whole file when n is 0.
+    // whole file's (empty: not known). strList is the list they come from, which a refusal names;
+    // empty when they come from the set's recovery chips.
     CDigestCheck(const CString& strBase, const CHIPSET& set, UINT nTotal, std::vector<std::string> vecChipDigests,
-                 std::string strWhole, std::function<CString(UINT)> describe);
+                 std::string strWhole, const CString& strList);
 
     // Starts the hashing; FALSE when its threads could not be started.
     BOOL Start();
-    MergeVerdict Approve(CWorkerRun& run, CString& strWhy) override;
+    MergeVerdict Approve(CWorkerRun& run, WORKERFAILURE& why) override;
     // TRUE when the check refused because a digest did not match (not because a read failed).
     BOOL FoundMismatch() const { return m_bMismatch; }
 
@@ -31,6 +30,7 @@ private:
     CChipSetHasher m_hasher;
     std::vector<std::string> m_vecChipDigests;
     std::string m_strWhole;
-    std::function<CString(UINT)> m_describe;
+    CString m_strBase;
+    CString m_strList;
     BOOL m_bMismatch = FALSE;
 };

@@ -9,6 +9,7 @@
 #include "chips/RecoveryWriter.h"
 #include "framework/core/CFileFlusher.h"
 #include "framework/core/FileAt.h"
+#include "res/Resource.h"
 
 #include <memory>
 #include <vector>
@@ -24,7 +25,7 @@ BOOL g_bComminuteMayReplace = TRUE;
 namespace {
 BOOL SourceChanged(CWorkerRun& run, const CString& strSource)
 {
-    return run.Fail(strSource + u" changed while it was being split.");
+    return run.Fail(IDP_SOURCE_CHANGED, {strSource});
 }
 
 // What a run writes into: the destination folder held open with NAME claimed in it, the source's
@@ -46,12 +47,12 @@ BOOL NameChip(CWorkerRun& run, SPLITOUTPUT& out, CFile& fileChip, BOOL bReport)
     CFileException e;
     if (!fileChip.Commit(TRUE, &e)) {
         fileChip.Abort();
-        return bReport ? run.Fail(e) : FALSE;
+        return bReport ? run.Fail(e, FileAction::rename) : FALSE;
     }
     FILEIDENTITY chip;
     fileChip.GetIdentity(chip);
     out.vecChips.push_back(chip);
-    return fileChip.Close(&e) || run.Fail(e);
+    return fileChip.Close(&e) || run.Fail(e, FileAction::write);
 }
 
 // Names the pending chips the flusher has on the disk; with bAll every pending chip, flushed or
@@ -76,7 +77,7 @@ BOOL NamePending(CWorkerRun& run, SPLITOUTPUT& out, BOOL bAll)
         bOk = NameChip(run, out, *out.vecPending[k], TRUE);
     }
     out.vecPending.erase(out.vecPending.begin(), out.vecPending.begin() + long(k));
-    if (!bSound) return run.Fail(e);
+    if (!bSound) return run.Fail(e, FileAction::write);
     return bOk;
 }
 
@@ -86,24 +87,24 @@ BOOL NamePending(CWorkerRun& run, SPLITOUTPUT& out, BOOL bAll)
 // finish leaves nothing that vouches for chips it did not count.
 BOOL PrepareSplit(CWorkerRun& run, const CFile& fileSource, const CString& strFolder, SPLITOUTPUT& out)
 {
-    if (!run.HasBuffer()) return run.Fail(CString(u"Not enough memory for the copy buffer."));
+    if (!run.HasBuffer()) return run.Fail(IDP_NO_COPY_BUFFER);
     const CString strSource = fileSource.GetFilePath();
     FILEIDENTITY source;
     if (!fileSource.GetIdentity(source) || source.nSize != g_nComminuteSourceSize) return SourceChanged(run, strSource);
     out.nMode = source.nMode & 0666;
     const CHIPCOUNT count = CountChips(g_nComminuteSourceSize, ULONGLONG(g_nBlocksPerChip) * BLOCK_SIZE);
     if (count.verdict != ChipCountVerdict::ok || count.nChips != g_nChipTotal)
-        return run.Fail(u"The chip count and chip size do not fit the size of " + strSource + u".");
+        return run.Fail(IDP_PLAN_DOES_NOT_FIT, {strSource});
     CFileException e;
     out.strName = fileSource.GetFileName();
-    if (!out.folder.Open(strFolder, &e) || !out.folder.Claim(out.strName, &e)) return run.Fail(e);
+    if (!out.folder.Open(strFolder, &e) || !out.folder.Claim(out.strName, &e)) return run.Fail(e, FileAction::open);
     if (!g_bComminuteMayReplace) {
         if (const CString strTaken = FindSetEntry(PathInFolder(strFolder, out.strName)); !strTaken.IsEmpty())
-            return run.Fail(CFileException(CFileException::alreadyExists, 0, strTaken));
+            return run.Fail(CFileException(CFileException::alreadyExists, 0, strTaken), FileAction::create);
     }
-    if (!out.folder.Remove(HeaderChipPath(out.strName), &e)) return run.Fail(e);
+    if (!out.folder.Remove(HeaderChipPath(out.strName), &e)) return run.Fail(e, FileAction::remove);
     if (IsOwnChecksumList(out.folder, out.strName) && !out.folder.Remove(ChecksumListName(out.strName), &e))
-        return run.Fail(e);
+        return run.Fail(e, FileAction::remove);
     return TRUE;
 }
 
@@ -118,7 +119,7 @@ BOOL CopyChip(CWorkerRun& run, CFile& fileSource, SPLITOUTPUT& out, INT nIndex, 
     auto pChip = std::make_unique<CFile>();
     CFile& fileChip = *pChip;
     CFileException e;
-    if (!fileChip.CreateIn(out.folder, ChipPath(out.strName, nIndex), out.nMode, FALSE, &e)) return run.Fail(e);
+    if (!fileChip.CreateIn(out.folder, ChipPath(out.strName, nIndex), out.nMode, FALSE, &e)) return run.Fail(e, FileAction::create);
     end = CopyBlocks(run, fileSource, fileChip, g_nBlocksPerChip, nCopied);
     const BOOL bCopied = end != CopyEnd::failed;
     const BOOL bComplete = bCopied && end != CopyEnd::stopped;
@@ -126,7 +127,7 @@ BOOL CopyChip(CWorkerRun& run, CFile& fileSource, SPLITOUTPUT& out, INT nIndex, 
         if (!out.flusher.Add(fileChip.m_hFile, fileChip.GetFilePath(), &e)) {
             NamePending(run, out, TRUE);
             fileChip.Close();
-            return run.Fail(e);
+            return run.Fail(e, FileAction::write);
         }
         out.vecPending.push_back(std::move(pChip));
         ++out.nHanded;
@@ -141,7 +142,7 @@ BOOL CopyChip(CWorkerRun& run, CFile& fileSource, SPLITOUTPUT& out, INT nIndex, 
     }
     if (!bFlushed) {
         fileChip.Close();
-        return run.Fail(e);
+        return run.Fail(e, FileAction::write);
     }
     return NameChip(run, out, fileChip, bCopied) && bCopied;
 }
@@ -156,21 +157,21 @@ BOOL CopyStriped(CWorkerRun& run, CRecoveryWriter& recovery, CFile& fileSource, 
     for (UINT i = 1; i <= g_nChipTotal; ++i) {
         vecChips.push_back(std::make_unique<CFile>());
         if (!vecChips.back()->CreateIn(out.folder, ChipPath(out.strName, INT(i)), out.nMode, FALSE, &e))
-            return run.Fail(e);
+            return run.Fail(e, FileAction::create);
     }
     BOOL bOk = recovery.CopySet(run, fileSource, vecChips, out.folder, out.strName, out.nMode,
                                 ULONGLONG(g_nBlocksPerChip) * BLOCK_SIZE, g_nComminuteSourceSize, nCopied, end);
     for (std::unique_ptr<CFile>& pChip : vecChips) {
-        if (bOk && end != CopyEnd::stopped && !pChip->Flush(&e)) bOk = run.Fail(e);
+        if (bOk && end != CopyEnd::stopped && !pChip->Flush(&e)) bOk = run.Fail(e, FileAction::write);
         if (!pChip->Commit(TRUE, &e)) {
             pChip->Abort();
-            if (bOk) bOk = run.Fail(e);
+            if (bOk) bOk = run.Fail(e, FileAction::rename);
             continue;
         }
         FILEIDENTITY chip;
         pChip->GetIdentity(chip);
         out.vecChips.push_back(chip);
-        if (!pChip->Close(&e) && bOk) bOk = run.Fail(e);
+        if (!pChip->Close(&e) && bOk) bOk = run.Fail(e, FileAction::write);
     }
     return bOk;
 }
@@ -181,7 +182,7 @@ BOOL CheckSourceEnded(CWorkerRun& run, CFile& fileSource, const FILEIDENTITY& op
 {
     CFileException e;
     const UINT nMore = fileSource.Read(run.GetBuffer(), 1, &e);
-    if (nMore == CFile::readFailed) return run.Fail(e);
+    if (nMore == CFile::readFailed) return run.Fail(e, FileAction::read);
     FILEIDENTITY now;
     if (nMore != 0 || nCopied != g_nComminuteSourceSize || !fileSource.GetIdentity(now) || !now.IsUnchanged(opened))
         return SourceChanged(run, fileSource.GetFilePath());
@@ -196,7 +197,7 @@ BOOL CheckChipsAreOurs(CWorkerRun& run, const SPLITOUTPUT& out)
         const CString strChip = ChipPath(out.strName, INT(i + 1));
         FILEIDENTITY now;
         if (out.folder.GetEntryKind(strChip, &now) != EntryKind::regular || !now.IsSameFile(out.vecChips[i]))
-            return run.Fail(out.folder.PathOf(strChip) + u" was replaced while the set was being written.");
+            return run.Fail(IDP_CHIP_REPLACED, {out.folder.PathOf(strChip)});
     }
     return TRUE;
 }
@@ -211,14 +212,15 @@ BOOL WriteHeaderChip(CWorkerRun& run, SPLITOUTPUT& out, UINT nChips)
     const CString strHeader = HeaderChipPath(out.strName);
     CFile fileHeader;
     CFileException e;
-    if (!out.folder.Flush(&e) || !fileHeader.CreateIn(out.folder, strHeader, out.nMode, FALSE, &e)) return run.Fail(e);
+    if (!out.folder.Flush(&e)) return run.Fail(e, FileAction::write);
+    if (!fileHeader.CreateIn(out.folder, strHeader, out.nMode, FALSE, &e)) return run.Fail(e, FileAction::create);
     if (!fileHeader.Write(bytes, HEADER_CHIP_SIZE, &e) || !fileHeader.Flush(&e)) {
         fileHeader.Abort();
-        return run.Fail(e);
+        return run.Fail(e, FileAction::write);
     }
     if (fileHeader.Close(&e) && out.folder.Flush(&e)) return TRUE;
     out.folder.Remove(strHeader);
-    return run.Fail(e);
+    return run.Fail(e, FileAction::write);
 }
 
 // One split, from the copy of the inputs to the result code; every file is closed on return.
@@ -255,7 +257,7 @@ UINT Comminute(CWorkerRun& run)
         }
         // The striped copy reads at offsets and leaves the position where it was.
         if (!bFailed && run.IsRunning() && g_pComminuteRecovery && !AfxSeekFile(fileSource, nCopied, &e))
-            bFailed = !run.Fail(e);
+            bFailed = !run.Fail(e, FileAction::read);
         if (!bFailed && run.IsRunning()) bFailed = !CheckSourceEnded(run, fileSource, opened, nCopied);
         // Every chip on the disk and named before the header chip; a stop names them as they are.
         if (!bFailed && run.IsRunning()) out.flusher.WaitAll([&run] { return !run.IsRunning(); });

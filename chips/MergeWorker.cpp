@@ -3,6 +3,7 @@
 #include "chips/ChipNaming.h"
 #include "chips/NumberedSet.h"
 #include "chips/PathBuffer.h"
+#include "res/Resource.h"
 
 std::atomic<int32_t> g_nMergeState{TS_IDLE};
 WCHAR g_szMergeTarget[AFX_MAX_PATH];
@@ -15,7 +16,7 @@ CMergeCheck* g_pMergeCheck = nullptr;
 namespace {
 BOOL ChipChanged(CWorkerRun& run, const CFile& fileChip)
 {
-    return run.Fail(fileChip.GetFilePath() + u" changed while it was being merged.");
+    return run.Fail(IDP_CHIP_CHANGED, {fileChip.GetFilePath()});
 }
 
 // Appends the open chip to the output. A chip that ends at another size than it had when it was
@@ -77,26 +78,26 @@ UINT NameOutput(CWorkerRun& run, CFolder& folder, CFile& fileOutput)
 {
     CFileException e;
     if (!fileOutput.Flush(&e)) {
-        run.Fail(e);
+        run.Fail(e, FileAction::write);
         return TR_IO_FAILED;
     }
     if (g_pMergeCheck) {
-        CString strWhy;
-        const MergeVerdict verdict = g_pMergeCheck->Approve(run, strWhy);
+        WORKERFAILURE why;
+        const MergeVerdict verdict = g_pMergeCheck->Approve(run, why);
         if (verdict == MergeVerdict::stopped) return TR_CANCELED;
         if (verdict == MergeVerdict::refused) {
-            run.Fail(strWhy);
+            run.Fail(why);
             return TR_IO_FAILED;
         }
     }
     if (!fileOutput.Commit(g_bMergeMayReplace, &e)) {
-        run.Fail(e);
+        run.Fail(e, FileAction::rename);
         return TR_IO_FAILED;
     }
     const CString strTarget = fileOutput.GetFilePath();
     if (!fileOutput.Close(&e) || !folder.Flush(&e)) {
-        run.GetFailureNote().SetOutputComplete(strTarget + u" is the new, complete file, but its name may not be on the disk yet: " +
-                                               e.Describe());
+        run.GetFailureNote().SetOutputComplete(
+            WORKERFAILURE::MessageFor(IDP_OUTPUT_NAME_NOT_DURABLE, {strTarget}, e, FileAction::write));
         return TR_IO_FAILED;
     }
     return TR_FINISHED;
@@ -112,12 +113,12 @@ UINT Merge(CWorkerRun& run)
     const CString strName = strTarget.Mid(nSlash + 1);
 
     if (!run.HasBuffer()) {
-        run.Fail(CString(u"Not enough memory for the copy buffer."));
+        run.Fail(IDP_NO_COPY_BUFFER);
         return TR_IO_FAILED;
     }
     // No set has no chips; merging none would only empty the target.
     if (g_nMergeChipTotal == 0) {
-        run.Fail(u"There are no chips to merge into " + strTarget + u".");
+        run.Fail(IDP_NO_CHIPS_TO_MERGE, {strTarget});
         return TR_IO_FAILED;
     }
     // The folder is held for the whole run and the set's name claimed in it, so a second writer
@@ -126,18 +127,18 @@ UINT Merge(CWorkerRun& run)
     CFileException e;
     if (!folder.OpenFolderOf(strTarget, &e) ||
         !folder.Claim(strName, &e)) {
-        run.Fail(e);
+        run.Fail(e, FileAction::open);
         return TR_IO_FAILED;
     }
     if (!g_bMergeMayReplace && folder.GetEntryKind(strName) != EntryKind::missing) {
-        run.Fail(CFileException(CFileException::alreadyExists, 0, strTarget));
+        run.Fail(CFileException(CFileException::alreadyExists, 0, strTarget), FileAction::create);
         return TR_IO_FAILED;
     }
     // The output is a new file that takes the target's name only when it is whole, so a run
     // that does not finish leaves the file that had the name as it was.
     CFile fileOutput;
     if (!fileOutput.CreateIn(folder, strName, ModeOfFirstChip(strBase), TRUE, &e)) {
-        run.Fail(e);
+        run.Fail(e, FileAction::create);
         return TR_IO_FAILED;
     }
 

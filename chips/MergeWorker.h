@@ -41,8 +41,8 @@ public:
     virtual ~CMergeCheck() = default;
     // Called on the worker's thread once every chip is appended and flushed; may wait, but
     // returns stopped soon after run leaves TS_RUNNING. refused puts the reason (naming the chip)
-    // in strWhy.
-    virtual MergeVerdict Approve(CWorkerRun& run, CString& strWhy) = 0;
+    // in why.
+    virtual MergeVerdict Approve(CWorkerRun& run, WORKERFAILURE& why) = 0;
 };
 extern CMergeCheck* g_pMergeCheck;
 

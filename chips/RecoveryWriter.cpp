@@ -4,6 +4,7 @@
 #include "chips/RecoveryCodec.h"
 #include "framework/core/FileAt.h"
 #include "framework/core/FileCopy.h"
+#include "res/Resource.h"
 
 #include <algorithm>
 #include <atomic>
@@ -86,12 +87,12 @@ BOOL CRecoveryWriter::CopySet(CWorkerRun& run, CFile& fileSource, std::vector<st
 
     CFileException e;
     for (UINT r = k + 1; r <= MAX_RECOVERY_TOTAL; ++r)
-        if (!folder.Remove(RecoveryChipPath(strName, INT(r)), &e)) return run.Fail(e);
+        if (!folder.Remove(RecoveryChipPath(strName, INT(r)), &e)) return run.Fail(e, FileAction::remove);
     m_vecFiles.clear();
     for (UINT r = 1; r <= k; ++r) {
         m_vecFiles.push_back(std::make_unique<CFile>());
         if (!m_vecFiles.back()->CreateIn(folder, RecoveryChipPath(strName, INT(r)), nMode, FALSE, &e))
-            return run.Fail(e);
+            return run.Fail(e, FileAction::create);
     }
 
     const UINT nPiece = StripePieceSize(n + k, nChipSize);
@@ -99,7 +100,7 @@ BOOL CRecoveryWriter::CopySet(CWorkerRun& run, CFile& fileSource, std::vector<st
     try {
         stripes[0].Allocate(n, k, nPiece);
     } catch (const std::bad_alloc&) {
-        return run.Fail(CString(u"Not enough memory for the stripes of the recovery chips."));
+        return run.Fail(IDP_NO_RECOVERY_MEMORY);
     }
     std::vector<UINT> vecAll;
     for (UINT r = 1; r <= k; ++r) vecAll.push_back(r);
@@ -219,7 +220,7 @@ BOOL CRecoveryWriter::CopySet(CWorkerRun& run, CFile& fileSource, std::vector<st
         bQuit.store(true);
         if (threadHasher.joinable()) threadHasher.join();
         for (std::thread& thread : copiers) thread.join();
-        return run.Fail(CString(u"No thread could be started for the recovery chips."));
+        return run.Fail(IDP_NO_RECOVERY_THREAD);
     }
     copier();
     for (std::thread& thread : copiers) thread.join();
@@ -229,11 +230,15 @@ BOOL CRecoveryWriter::CopySet(CWorkerRun& run, CFile& fileSource, std::vector<st
                                                               : CopyEnd::blockLimit;
     if (end != CopyEnd::blockLimit || bCopyFailed) bQuit.store(true);
     threadHasher.join();
-    if (bCopyFailed) return run.Fail(e);
+    // Only the source is read; any other file named failed on a write.
+    auto action = [&fileSource](const CFileException& eFailed) {
+        return eFailed.m_strFileName == fileSource.GetFilePath() ? FileAction::read : FileAction::write;
+    };
+    if (bCopyFailed) return run.Fail(e, action(e));
     if (end != CopyEnd::blockLimit) return TRUE;
     if (stripe.bFailed) {
         end = CopyEnd::failed;
-        return run.Fail(stripe.error);
+        return run.Fail(stripe.error, action(stripe.error));
     }
     if (stripe.bShort.load()) {
         end = CopyEnd::endOfFile;
@@ -244,11 +249,11 @@ BOOL CRecoveryWriter::CopySet(CWorkerRun& run, CFile& fileSource, std::vector<st
     m_header.vecChipDigests.assign(n, SHA256DIGEST{});
     BYTE raw[SHA256_SIZE];
     for (UINT i = 0; i < n; ++i) {
-        if (!chipHashes[i].FinishDigest(raw)) return run.Fail(CString(u"SHA-256 is not available."));
+        if (!chipHashes[i].FinishDigest(raw)) return run.Fail(IDP_NO_SHA256);
         std::memcpy(m_header.vecChipDigests[i].data(), raw, SHA256_SIZE);
     }
     for (UINT r = 0; r < k; ++r) {
-        if (!parityHashes[r].FinishDigest(raw)) return run.Fail(CString(u"SHA-256 is not available."));
+        if (!parityHashes[r].FinishDigest(raw)) return run.Fail(IDP_NO_SHA256);
         std::memcpy(m_vecParityDigests[r].data(), raw, SHA256_SIZE);
     }
     end = CopyEnd::blockLimit;
@@ -267,13 +272,13 @@ BOOL CRecoveryWriter::Finish(CWorkerRun& run)
         CFile& file = *m_vecFiles[r];
         if (!AfxWriteAt(file, bytes, RECOVERY_HEADER_SIZE, 0, &e) || !file.Flush(&e)) {
             Abort();
-            return run.Fail(e);
+            return run.Fail(e, FileAction::write);
         }
     }
     for (std::unique_ptr<CFile>& pFile : m_vecFiles)
         if (!pFile->Close(&e)) {
             Abort();
-            return run.Fail(e);
+            return run.Fail(e, FileAction::write);
         }
     m_vecFiles.clear();
     return TRUE;

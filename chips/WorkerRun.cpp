@@ -1,6 +1,7 @@
 #include "chips/WorkerRun.h"
 
 #include "chips/TransferResults.h"
+#include "res/Resource.h"
 
 namespace {
 // Run numbers wrap, but never to 0, which means "no run handed over".
@@ -65,7 +66,7 @@ UINT RunWorkerThread(WORKERKIND& kind, LPVOID pParam)
     } catch (...) {
         nResult = TR_IO_FAILED;
         try {
-            kind.failure.Set(CString(u"The copy stopped on an unexpected error."));
+            kind.failure.Set(WORKERFAILURE::Message(IDP_RUN_UNEXPECTED_ERROR));
         } catch (...) {
         }
     }
@@ -93,15 +94,20 @@ void CWorkerRun::SetState(int32_t nState)
     if (m_kind.nCurrentRun.load() == m_nRun) m_kind.nState.store(nState);
 }
 
-BOOL CWorkerRun::Fail(const CFileException& e)
+BOOL CWorkerRun::Fail(const CFileException& e, FileAction action)
 {
-    m_kind.failure.Set(e);
+    m_kind.failure.Set(e, action);
     return FALSE;
 }
 
-BOOL CWorkerRun::Fail(const CString& strText)
+BOOL CWorkerRun::Fail(UINT nIDMessage, std::initializer_list<CString> inserts)
 {
-    m_kind.failure.Set(strText);
+    return Fail(WORKERFAILURE::Message(nIDMessage, inserts));
+}
+
+BOOL CWorkerRun::Fail(const WORKERFAILURE& failure)
+{
+    m_kind.failure.Set(failure);
     return FALSE;
 }
 
@@ -127,7 +133,8 @@ CopyEnd CopyBlocks(CWorkerRun& run, CFile& fileFrom, CFile& fileTo, ULONGLONG nM
     };
     CFileException e;
     if (!CopyFileData(fileFrom, fileTo, nMaxBytes, run.GetBuffer(), run.GetPace(), onSlice, &e)) {
-        run.Fail(e);
+        // The file the copy failed on tells which side failed.
+        run.Fail(e, e.m_strFileName == fileFrom.GetFilePath() ? FileAction::read : FileAction::write);
         return CopyEnd::failed;
     }
     if (nBytes - nStart == nMaxBytes) return CopyEnd::blockLimit;

@@ -71,9 +71,11 @@ public:
     // Stores nState, only while this run is the latest.
     void SetState(int32_t nState);
 
-    // Records a failure for the dialog; always FALSE, so that a caller can return it.
-    BOOL Fail(const CFileException& e);
-    BOOL Fail(const CString& strText);
+    // Records a failure for the front end; always FALSE, so that a caller can return it.
+    BOOL Fail(const CFileException& e, FileAction action = FileAction::access);
+    // Message nID of the string table with its inserts.
+    BOOL Fail(UINT nIDMessage, std::initializer_list<CString> inserts = {});
+    BOOL Fail(const WORKERFAILURE& failure);
     CFailureNote& GetFailureNote() { return m_kind.failure; }
 
     BYTE* GetBuffer() const { return m_buffer.GetData(); }

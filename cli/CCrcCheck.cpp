@@ -2,8 +2,8 @@
 
 #include "chips/ChipSizing.h"
 #include "chips/WorkerRun.h"
-#include "cli/CliOutput.h"
 #include "framework/core/CSequentialReader.h"
+#include "res/Resource.h"
 
 #include <chrono>
 #include <zlib.h>
@@ -64,7 +64,7 @@ BOOL CCrcCheck::Start()
     return TRUE;
 }
 
-MergeVerdict CCrcCheck::Approve(CWorkerRun& run, CString& strWhy)
+MergeVerdict CCrcCheck::Approve(CWorkerRun& run, WORKERFAILURE& why)
 {
     // The reading may lag the copy; a cancel meanwhile is seen within a few milliseconds.
     while (!m_bDone.load() && run.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -76,17 +76,17 @@ MergeVerdict CCrcCheck::Approve(CWorkerRun& run, CString& strWhy)
     case CrcEnd::done: break;
     case CrcEnd::stopped: return MergeVerdict::stopped;
     default:
-        strWhy = DescribeFailure(m_result.error);
+        why = WORKERFAILURE::File(m_result.error, m_result.end == CrcEnd::openFailed ? FileAction::open : FileAction::read);
         return MergeVerdict::refused;
     }
     if (m_bHasSize && m_result.nBytes != m_nSize) {
         m_bMismatch = TRUE;
-        strWhy = u"the pieces joined do not hold the size " + QuoteName(m_strSidecar) + u" gives";
+        why = WORKERFAILURE::Message(IDP_PIECES_SIZE_MISMATCH, {m_strSidecar});
         return MergeVerdict::refused;
     }
     if (m_bHasCrc && m_result.nCrc != m_nCrc) {
         m_bMismatch = TRUE;
-        strWhy = u"the pieces joined do not match the CRC-32 in " + QuoteName(m_strSidecar);
+        why = WORKERFAILURE::Message(IDP_PIECES_CRC_MISMATCH, {m_strSidecar});
         return MergeVerdict::refused;
     }
     return MergeVerdict::approved;

@@ -38,7 +38,7 @@ public:
 
     // Starts the reading; FALSE when its thread could not be started.
     BOOL Start();
-    MergeVerdict Approve(CWorkerRun& run, CString& strWhy) override;
+    MergeVerdict Approve(CWorkerRun& run, WORKERFAILURE& why) override;
     // TRUE when the check refused because the bytes did not match (not because a read failed).
     BOOL FoundMismatch() const { return m_bMismatch; }
 

@@ -2,6 +2,7 @@
 
 #include "framework/core/CFileException.h"
 #include "framework/core/Terminal.h"
+#include "res/Resource.h"
 
 #include <cstdio>
 #include <cstring>
@@ -112,8 +113,24 @@ CString FailureReason(const CFileException& e)
 {
     // A lock held by another program reads as EWOULDBLOCK, whose words would mislead.
     if (e.m_cause == CFileException::sharingViolation) return u"in use by another program";
-    if (e.m_lOsError == 0) return OneLine(e.GetErrorMessage());
-    return e.GetOsErrorText();
+    // The program's own refusals say more than the errno that may come with them.
+    switch (e.m_cause) {
+    case CFileException::notRegularFile: return u"not a regular file";
+    case CFileException::symbolicLink: return u"a symbolic link, which is not followed";
+    case CFileException::alreadyExists: return u"already exists";
+    case CFileException::inUse: return u"in use by another run";
+    case CFileException::nameTooLong: return u"the name would be longer than the file system allows";
+    default: break;
+    }
+    if (e.m_lOsError != 0) return e.GetOsErrorText();
+    switch (e.m_cause) {
+    case CFileException::endOfFile: return u"ends before its last byte";
+    case CFileException::diskFull: return u"no space left";
+    case CFileException::hardIO: return u"input/output error";
+    case CFileException::accessDenied: return u"permission denied";
+    case CFileException::fileNotFound: return u"not found";
+    default: return u"unexpected error";
+    }
 }
 
 CString DescribeFailure(const CFileException& e)
@@ -174,4 +191,65 @@ void KeepFirstError()
 CString FirstError()
 {
     return g_strFirstError;
+}
+
+namespace {
+// tarvex-cli's wording of the workers' messages, each %s a quoted name.
+struct FAILUREWORDS {
+    UINT nID;
+    LPCWSTR pszFormat;
+};
+const FAILUREWORDS g_failureWords[] = {
+    {IDP_RUN_UNEXPECTED_ERROR, u"the copy stopped on an unexpected error"},
+    {IDP_NO_COPY_BUFFER, u"not enough memory for the copy buffer"},
+    {IDP_NO_CHIPS_TO_MERGE, u"no chips to merge into %s"},
+    {IDP_CHIP_CHANGED, u"%s changed while it was being merged"},
+    {IDP_SOURCE_CHANGED, u"%s changed while it was being split"},
+    {IDP_PLAN_DOES_NOT_FIT, u"the chip count and chip size do not fit the size of %s"},
+    {IDP_CHIP_REPLACED, u"%s was replaced while the set was being written"},
+    {IDP_NO_RECOVERY_MEMORY, u"not enough memory for the stripes of the recovery chips"},
+    {IDP_NO_RECOVERY_THREAD, u"no thread could be started for the recovery chips"},
+    {IDP_NO_SHA256, u"SHA-256 is not available"},
+    {IDP_CHECKSUMS_NOT_FINISHED, u"the checksums were not finished"},
+    {IDP_CHECKSUM_LIBRARY_FAILED, u"the checksum library failed"},
+    {IDP_CHECKSUMS_UNEXPECTED_ERROR, u"the checksums stopped on an unexpected error"},
+    {IDP_CHIP_ENDED_EARLY, u"%s ended before its last byte"},
+    {IDP_CHIP_DOES_NOT_MATCH, u"%s does not match its checksum in %s"},
+    {IDP_JOIN_DOES_NOT_MATCH, u"%s as joined from the chips does not match its checksum in %s"},
+    {IDP_CHIP_DOES_NOT_MATCH_RECOVERY, u"%s does not match its digest in the recovery chips"},
+    // The last %s is the file failure that left the name unsure.
+    {IDP_OUTPUT_NAME_NOT_DURABLE, u"%s is the new, complete file, but its name may not be on the disk yet: %s"},
+    {IDP_PIECES_SIZE_MISMATCH, u"the pieces joined do not hold the size %s gives"},
+    {IDP_PIECES_CRC_MISMATCH, u"the pieces joined do not match the CRC-32 in %s"},
+};
+
+CString DescribeFileAction(const CFileException& e, FileAction action)
+{
+    LPCWSTR pszVerb = u"cannot access ";
+    switch (action) {
+    case FileAction::access: break;
+    case FileAction::open: pszVerb = u"cannot open "; break;
+    case FileAction::create: pszVerb = u"cannot create "; break;
+    case FileAction::read: pszVerb = u"cannot read "; break;
+    case FileAction::write: pszVerb = u"cannot write "; break;
+    case FileAction::rename: pszVerb = u"cannot rename to "; break;
+    case FileAction::remove: pszVerb = u"cannot remove "; break;
+    }
+    return pszVerb + DescribeFailure(e);
+}
+}
+
+CString DescribeWorkerFailure(const WORKERFAILURE& failure)
+{
+    if (failure.nIDMessage == 0)
+        return failure.bFileError ? DescribeFileAction(failure.error, failure.action) : CString(u"unexpected error");
+    std::vector<CString> inserts;
+    for (const CString& strInsert : failure.inserts) inserts.push_back(QuoteName(strInsert));
+    if (failure.bFileError) inserts.push_back(DescribeFileAction(failure.error, failure.action));
+    for (const FAILUREWORDS& words : g_failureWords)
+        if (words.nID == failure.nIDMessage) return FormatInserts(words.pszFormat, inserts);
+    // A message this table lacks reads as the string table has it, on one line.
+    CString strFormat;
+    strFormat.LoadString(failure.nIDMessage);
+    return OneLine(FormatInserts(strFormat, inserts));
 }

@@ -3,6 +3,7 @@
 // that starts "tarvex-cli: " so that a script's log shows where it came from, with every file
 // name quoted as GNU tools quote it.
 
+#include "chips/CFailureNote.h"
 #include "framework/core/CFileException.h"
 #include "framework/core/CString.h"
 
@@ -56,3 +57,7 @@ BOOL JsonSaid();
 // From now on the first text SayError says is kept, for FirstError.
 void KeepFirstError();
 CString FirstError();
+
+// What made a worker's run fail, in this program's words on one line, every name quoted:
+// "cannot write '/x/a.D02': No space left on device".
+CString DescribeWorkerFailure(const WORKERFAILURE& failure);

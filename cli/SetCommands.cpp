@@ -125,12 +125,7 @@ CDigestCheck MakeListCheck(const SETINFO& set, const CHIPSET& chips, const CHECK
 {
     std::vector<std::string> vecDigests;
     for (UINT i = 1; i <= set.nChips; ++i) vecDigests.push_back(FindChecksum(list, ChipPath(set.strName, INT(i)).ToUtf8()));
-    auto describe = [set, strList](UINT nChip) {
-        if (nChip == 0)
-            return QuoteName(set.strName) + u" as joined from the chips does not match its checksum in " + QuoteName(strList);
-        return QuoteName(ChipPath(set.strBase, INT(nChip))) + u" does not match its checksum in " + QuoteName(strList);
-    };
-    return CDigestCheck(set.strBase, chips, set.nChips, std::move(vecDigests), FindChecksum(list, set.strName.ToUtf8()), describe);
+    return CDigestCheck(set.strBase, chips, set.nChips, std::move(vecDigests), FindChecksum(list, set.strName.ToUtf8()), strList);
 }
 }
 
@@ -398,10 +393,10 @@ int EndOfMerge(UINT nResult, const std::function<CString()>& whyOpenFailed, cons
         return EXIT_IO_FAILED;
     default:
         if (g_mergeWorker.failure.IsOutputComplete()) {
-            SayError(OneLine(g_mergeWorker.failure.Get()));
+            SayError(DescribeWorkerFailure(g_mergeWorker.failure.Get()));
             return EXIT_IO_FAILED;
         }
-        SayError(u"merge failed: " + OneLine(g_mergeWorker.failure.Get()) + PartialNote());
+        SayError(u"merge failed: " + DescribeWorkerFailure(g_mergeWorker.failure.Get()) + PartialNote());
         return bMismatch() ? EXIT_NOT_WHOLE : EXIT_IO_FAILED;
     }
 }
@@ -562,12 +557,12 @@ int RunVerify(const CLIOPTIONS& opt)
             return EXIT_IO_FAILED;
         }
         CHIPDIGESTS digests;
-        CString strHashFailure;
+        WORKERFAILURE hashFailure;
         AfxStoreOnInterrupt(nullptr, 0);
         // The hashing runs on its own threads; this one shows how far it is.
         std::atomic<bool> bDone{false};
         std::thread waiter([&] {
-            hasher.Wait(digests, strHashFailure);
+            hasher.Wait(digests, hashFailure);
             bDone.store(true);
         });
         while (!bDone.load()) {
@@ -580,8 +575,8 @@ int RunVerify(const CLIOPTIONS& opt)
             SayError(u"verify cancelled");
             return EXIT_CANCELED;
         }
-        if (!strHashFailure.IsEmpty()) {
-            SayError(OneLine(strHashFailure));
+        if (!hashFailure.IsEmpty()) {
+            SayError(DescribeWorkerFailure(hashFailure));
             return EXIT_IO_FAILED;
         }
         for (size_t k = 0; k < vecPresent.size(); ++k) {

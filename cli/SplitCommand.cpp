@@ -190,7 +190,7 @@ int RunSplit(const CLIOPTIONS& opt)
         SayError(u"cannot start the copy: the system has no threads left for it");
         return EXIT_IO_FAILED;
     default:
-        SayError(u"split failed: " + OneLine(g_comminuteWorker.failure.Get()));
+        SayError(u"split failed: " + DescribeWorkerFailure(g_comminuteWorker.failure.Get()));
         return EXIT_IO_FAILED;
     }
 
@@ -198,15 +198,15 @@ int RunSplit(const CLIOPTIONS& opt)
     if (opt.bChecksum) {
         hasher.SetWritten(nFileSize);
         CHIPDIGESTS digests;
-        CString strFailure;
+        WORKERFAILURE failure;
         AfxStoreOnInterrupt(nullptr, 0);
-        if (!hasher.Wait(digests, strFailure)) {
+        if (!hasher.Wait(digests, failure)) {
             // The set itself is complete; only its list is left unwritten.
             if (AfxInterruptArrived()) {
                 SayError(u"checksum list " + QuoteName(strChecksums) + u" not written: cancelled");
                 return EXIT_CANCELED;
             }
-            SayError(strFailure);
+            SayError(DescribeWorkerFailure(failure));
             return EXIT_IO_FAILED;
         }
         CHECKSUMLIST list;
@@ -218,6 +218,7 @@ int RunSplit(const CLIOPTIONS& opt)
             SayError(QuoteName(strChecksums) + u" appeared during the run and is not this program's; no list is written");
             return EXIT_IO_FAILED;
         }
+        CString strFailure;
         if (!WriteChecksumFile(strChecksums, list, source.nMode & 0666, strFailure)) {
             SayError(strFailure);
             return EXIT_IO_FAILED;

@@ -450,10 +450,7 @@ BOOL CMergeDlg::CheckAgainstRecovery(const CString& strBase, const CHIPSET& set,
     g_pMergeCheck = nullptr;
     std::vector<std::string> vecDigests;
     for (const SHA256DIGEST& digest : header.vecChipDigests) vecDigests.push_back(HexOf(digest));
-    auto describe = [strBase](UINT nChip) {
-        return LoadMessageText(IDP_CHIP_DOES_NOT_MATCH_RECOVERY, ChipPath(strBase, INT(nChip)));
-    };
-    m_pListCheck = std::make_unique<CDigestCheck>(strBase, set, header.nDataChips, std::move(vecDigests), std::string(), describe);
+    m_pListCheck = std::make_unique<CDigestCheck>(strBase, set, header.nDataChips, std::move(vecDigests), std::string(), CString());
     if (!m_pListCheck->Start()) {
         m_pListCheck.reset();
         return FALSE;
@@ -511,11 +508,7 @@ void CMergeDlg::CheckAgainstList(const CString& strBase, const CHIPSET& set, UIN
         !ReadOwnChecksumList(folder, strName, list))
         return;
     const CString strList = folder.PathOf(ChecksumListName(strName));
-    auto describe = [strBase, strName, strList](UINT nChip) {
-        if (nChip == 0) return LoadMessageText(IDP_JOIN_DOES_NOT_MATCH, strName + u"\n" + strList);
-        return LoadMessageText(IDP_CHIP_DOES_NOT_MATCH, ChipPath(strBase, INT(nChip)) + u"\n" + strList);
-    };
-    m_pListCheck = std::make_unique<CDigestCheck>(strBase, set, nTotal, list.chips, list.whole, describe);
+    m_pListCheck = std::make_unique<CDigestCheck>(strBase, set, nTotal, list.chips, list.whole, strList);
     if (m_pListCheck->Start()) g_pMergeCheck = m_pListCheck.get();
     else m_pListCheck.reset();
 }

@@ -181,8 +181,8 @@ LRESULT CTransferDlg::OnRunDone(WPARAM wParam, LPARAM)
     case TR_IO_FAILED:
         // A run whose output already has its name did its job; only a later step failed, and the
         // note says which, without calling the run failed.
-        if (m_kind.worker.failure.IsOutputComplete()) strText = m_kind.worker.failure.Get();
-        else strText = LoadMessageText(m_kind.nIDIoFailed, m_kind.worker.failure.Get());
+        if (m_kind.worker.failure.IsOutputComplete()) strText = WordFailure(m_kind.worker.failure.Get());
+        else strText = LoadMessageText(m_kind.nIDIoFailed, WordFailure(m_kind.worker.failure.Get()));
         break;
     default:
         return 0;

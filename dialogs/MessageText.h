@@ -5,3 +5,11 @@
 
 // String nIDPrompt of the string table with strDetail in place of its %s.
 CString LoadMessageText(UINT nIDPrompt, const CString& strDetail);
+
+struct WORKERFAILURE;
+
+// What made a worker's run fail, in the user's language: the message of the string table (the
+// language file's text where it has one) with its inserts; a file failure as the sentence for its
+// cause naming the file, and the system's own words for the error in parentheses (those exist in
+// English only).
+CString WordFailure(const WORKERFAILURE& failure);

@@ -75,6 +75,27 @@
 #define IDP_CONFIRM_REPLACE 61242
 #define IDP_CHIP_DOES_NOT_MATCH 61243
 #define IDP_JOIN_DOES_NOT_MATCH 61244
+// The workers' failures other than a file's own: chips/ stores the ID and its inserts, each
+// front end words them. Each %s is a file name but where a comment says otherwise.
+#define IDP_RUN_UNEXPECTED_ERROR 61340
+#define IDP_NO_COPY_BUFFER 61341
+#define IDP_NO_CHIPS_TO_MERGE 61342
+#define IDP_CHIP_CHANGED 61343
+#define IDP_SOURCE_CHANGED 61344
+#define IDP_PLAN_DOES_NOT_FIT 61345
+#define IDP_CHIP_REPLACED 61346
+#define IDP_NO_RECOVERY_MEMORY 61347
+#define IDP_NO_RECOVERY_THREAD 61348
+#define IDP_NO_SHA256 61349
+#define IDP_CHECKSUMS_NOT_FINISHED 61350
+#define IDP_CHECKSUM_LIBRARY_FAILED 61351
+#define IDP_CHECKSUMS_UNEXPECTED_ERROR 61352
+#define IDP_CHIP_ENDED_EARLY 61353
+// The joined file, then the file failure that left its name unsure.
+#define IDP_OUTPUT_NAME_NOT_DURABLE 61354
+// Another tool's numbered pieces, joined, that their sidecar refuses; %s is the sidecar.
+#define IDP_PIECES_SIZE_MISMATCH 61377
+#define IDP_PIECES_CRC_MISMATCH 61378
 // Texts that have no string of their own elsewhere: the second copy's box, a failed language switch.
 #define IDP_ALREADY_RUNNING 61250
 #define IDP_LANG_FILE_FAILED 61251

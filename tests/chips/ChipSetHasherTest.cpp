@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 
 #include "chips/CChipSetHasher.h"
+#include "res/Resource.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +86,8 @@ TEST_P(ChipSetHasherDigests, MatchSha256sum)
         copy.join();
     }
     CHIPDIGESTS digests;
-    CString strFailure;
-    ASSERT_TRUE(hasher.Wait(digests, strFailure)) << strFailure.ToUtf8();
+    WORKERFAILURE failure;
+    ASSERT_TRUE(hasher.Wait(digests, failure)) << failure.nIDMessage;
     EXPECT_EQ(digests.whole, Sha256Sum(dir, whole));
     EXPECT_EQ(hasher.GetHashed(), nTotal);
     if (!c.bPerChip) return;
@@ -97,22 +98,22 @@ TEST_P(ChipSetHasherDigests, MatchSha256sum)
 INSTANTIATE_TEST_SUITE_P(Sets, ChipSetHasherDigests, testing::ValuesIn(kCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// A failure on any thread ends the hashing with a text that names the file; no digest is given.
+// A failure on any thread ends the hashing with what failed, naming the file; no digest is given.
 struct FailCase {
     const char* name;
     int nBadPiece;          // the chip that is shorter than said, or missing
     bool bMissing;
     bool bPerChip;
-    const char* pszSays;
+    UINT nIDMessage;        // 0: the file failure of a read
 };
 
 void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 
 const FailCase kFails[] = {
-    {"firstChipShort", 0, false, true, "ended before its last byte"},
-    {"lastChipShort", 5, false, true, "ended before its last byte"},
-    {"middleChipMissing", 3, true, true, "was not found"},
-    {"shortForTheWholeFileOnly", 2, false, false, "ended before its last byte"},
+    {"firstChipShort", 0, false, true, IDP_CHIP_ENDED_EARLY},
+    {"lastChipShort", 5, false, true, IDP_CHIP_ENDED_EARLY},
+    {"middleChipMissing", 3, true, true, 0},
+    {"shortForTheWholeFileOnly", 2, false, false, IDP_CHIP_ENDED_EARLY},
 };
 
 class ChipSetHasherFails : public testing::TestWithParam<FailCase> {};
@@ -133,10 +134,19 @@ TEST_P(ChipSetHasherFails, NamesTheFile)
     hasher.SetWritten(hasher.GetTotal());
     ASSERT_TRUE(hasher.Start());
     CHIPDIGESTS digests;
-    CString strFailure;
-    EXPECT_FALSE(hasher.Wait(digests, strFailure));
-    EXPECT_NE(strFailure.ToUtf8().find(c.pszSays), std::string::npos) << strFailure.ToUtf8();
-    EXPECT_NE(strFailure.ToUtf8().find(bad), std::string::npos) << strFailure.ToUtf8();
+    WORKERFAILURE failure;
+    EXPECT_FALSE(hasher.Wait(digests, failure));
+    EXPECT_EQ(failure.nIDMessage, c.nIDMessage);
+    if (c.nIDMessage) {
+        ASSERT_EQ(failure.inserts.size(), 1u);
+        EXPECT_EQ(failure.inserts[0].ToUtf8(), bad);
+        EXPECT_FALSE(failure.bFileError);
+    } else {
+        ASSERT_TRUE(failure.bFileError);
+        EXPECT_EQ(failure.error.m_cause, CFileException::fileNotFound);
+        EXPECT_EQ(failure.error.m_strFileName.ToUtf8(), bad);
+        EXPECT_EQ(failure.action, FileAction::read);
+    }
     EXPECT_TRUE(digests.whole.empty());
 }
 
@@ -155,9 +165,9 @@ TEST(ChipSetHasher, StopBeforeTheCopyEndedGivesNoDigests)
     hasher.SetWritten(kMiB + 65536);
     hasher.Stop();
     CHIPDIGESTS digests;
-    CString strFailure;
-    EXPECT_FALSE(hasher.Wait(digests, strFailure));
-    EXPECT_EQ(strFailure.ToUtf8(), "The checksums were not finished.");
+    WORKERFAILURE failure;
+    EXPECT_FALSE(hasher.Wait(digests, failure));
+    EXPECT_EQ(failure.nIDMessage, UINT(IDP_CHECKSUMS_NOT_FINISHED));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "chips/OwnList.h"
 #include "chips/WorkerInputs.h"
 #include "framework/core/CFolder.h"
+#include "res/Resource.h"
 
 #include <gtest/gtest.h>
 
@@ -250,8 +251,7 @@ TEST(SplitSourceChanges, InPlaceIsAFailure)
     };
     RunRecord run = RunWorker(kSplitWorker, 0, StartBy::starter, {}, touch);
     ExpectOrderlyEnd(kSplitWorker, run, TR_IO_FAILED);
-    EXPECT_NE(kSplitWorker.kind.failure.Get().ToUtf8().find(source + " changed"), std::string::npos)
-        << kSplitWorker.kind.failure.Get().ToUtf8();
+    EXPECT_EQ(FailureText(kSplitWorker.kind), "#" + std::to_string(IDP_SOURCE_CHANGED) + " " + source);
     EXPECT_FALSE(FileExists(dir.file("out/film.avi.DQK")));
 }
 

@@ -147,7 +147,7 @@ TEST_P(SplitRefuses, APlanThatDoesNotFitTheSource)
     RunRecord run = RunWorker(kSplitWorker);
     ExpectOrderlyEnd(kSplitWorker, run, TR_IO_FAILED);
     EXPECT_EQ(run.ProgressCount(kSplitWorker), 0u);
-    const CString strFailure = g_comminuteWorker.failure.Get();
+    const CString strFailure = CString::FromUtf8(FailureText(g_comminuteWorker));
     EXPECT_NE(strFailure.Find(CString::FromUtf8(source)), -1) << strFailure.ToUtf8();
     EXPECT_EQ(ReadFile(ChipFile(base, 1)), oldChip);
     EXPECT_EQ(ReadFile(HeaderFile(base)), (std::vector<unsigned char>{1, 0, 0, 0}));
@@ -190,7 +190,7 @@ TEST_P(SplitSourceChanges, DuringTheRunIsAFailure)
         if (nBlock == c.nChangeAt) ChangeFile(source, c.nNewSize);
     });
     ExpectOrderlyEnd(kSplitWorker, run, TR_IO_FAILED);
-    const CString strFailure = g_comminuteWorker.failure.Get();
+    const CString strFailure = CString::FromUtf8(FailureText(g_comminuteWorker));
     EXPECT_NE(strFailure.Find(CString::FromUtf8(source)), -1) << strFailure.ToUtf8();
     EXPECT_FALSE(FileExists(HeaderFile(base))) << "a header chip for a set that does not hold the source";
 }
@@ -350,7 +350,7 @@ TEST_P(MergeChipChanges, DuringTheRunIsAFailure)
         if (nBlock == c.nChangeAt) ChangeFile(chip2, c.nNewSize);
     });
     ExpectOrderlyEnd(kMergeWorker, run, TR_IO_FAILED);
-    EXPECT_NE(g_mergeWorker.failure.Get().Find(CString::FromUtf8(chip2)), -1) << g_mergeWorker.failure.Get().ToUtf8();
+    EXPECT_NE(FailureText(g_mergeWorker).find(chip2), std::string::npos) << FailureText(g_mergeWorker);
     EXPECT_EQ(ReadFile(output), older);
 }
 

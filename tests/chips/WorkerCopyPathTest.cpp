@@ -188,7 +188,7 @@ TEST_P(WorkerKernelFault, DiskFullEndsTheRunInOrder)
     job.Make();
     RunRecord run = RunWorker(w);
     ExpectOrderlyEnd(w, run, TR_IO_FAILED);
-    const std::string strFailure = w.kind.failure.Get().ToUtf8();
+    const std::string strFailure = FailureText(w.kind);
     EXPECT_NE(strFailure.find("No space left on device"), std::string::npos) << strFailure;
     EXPECT_NE(strFailure.find(job.bSplit ? ChipFile(job.base, 2) : job.output), std::string::npos) << strFailure;
     const auto produced = job.Produced();

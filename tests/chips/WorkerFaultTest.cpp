@@ -6,6 +6,7 @@
 #include "WorkerHarness.h"
 
 #include "framework/testing/CFailingThreadStarts.h"
+#include "res/Resource.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +209,7 @@ TEST_P(WorkerFault, EndsInOrder)
         ExpectOrderlyEnd(w, run, run.nResult);
         nResult = run.nResult;
         nProgress = run.ProgressCount(w);
-        strFailure = w.kind.failure.Get().ToUtf8();
+        strFailure = FailureText(w.kind);
     }
     holder.reset();
 
@@ -286,7 +287,7 @@ TEST_P(DiskFills, InTheLastBlock)
 
     RunRecord run = RunWorker(w);
     ExpectOrderlyEnd(w, run, TR_IO_FAILED);
-    const std::string strFailure = w.kind.failure.Get().ToUtf8();
+    const std::string strFailure = FailureText(w.kind);
     const std::string where = job.bSplit ? ChipFile(job.base, 3) : job.output;
     EXPECT_NE(strFailure.find(where + ". "), std::string::npos) << strFailure;
     EXPECT_NE(strFailure.find("No space left on device"), std::string::npos) << strFailure;
@@ -365,7 +366,8 @@ TEST(MergeFolderFlushFails, AfterTheNameSaysTheTargetIsComplete)
     ASSERT_TRUE(child.bRan);
     EXPECT_EQ(child.nResult, TR_IO_FAILED);
     EXPECT_EQ(ReadFile(job.output), job.whole);
-    EXPECT_NE(child.strFailure.find(job.output + " is the new, complete file"), std::string::npos) << child.strFailure;
+    EXPECT_EQ(child.strFailure.find("#" + std::to_string(IDP_OUTPUT_NAME_NOT_DURABLE) + " " + job.output + " "), 0u)
+        << child.strFailure;
     EXPECT_FALSE(FileExists(job.Partial()));
 }
 
@@ -472,7 +474,7 @@ TEST(SplitOlderHeader, ThatCannotBeRemovedFailsFirst)
     RunRecord run = RunWorker(kSplitWorker);
     ExpectOrderlyEnd(kSplitWorker, run, TR_IO_FAILED);
     EXPECT_EQ(run.ProgressCount(kSplitWorker), 0u);
-    const CString strFailure = g_comminuteWorker.failure.Get();
+    const CString strFailure = CString::FromUtf8(FailureText(g_comminuteWorker));
     EXPECT_NE(strFailure.Find(CString::FromUtf8(HeaderFile(job.base))), -1) << strFailure.ToUtf8();
     EXPECT_FALSE(FileExists(ChipFile(job.base, 1)));
 }
@@ -497,7 +499,7 @@ TEST_P(NotToldToReplace, KeepsTheEntryOfThatName)
     RunRecord run = RunWorker(w);
     ExpectOrderlyEnd(w, run, TR_IO_FAILED);
     EXPECT_EQ(run.ProgressCount(w), 0u);
-    const CString strFailure = w.kind.failure.Get();
+    const CString strFailure = CString::FromUtf8(FailureText(w.kind));
     EXPECT_EQ(strFailure.Find(CString::FromUtf8(job.output) + u" already exists"), 0) << strFailure.ToUtf8();
     EXPECT_EQ(ReadFile(job.output), older);
     EXPECT_FALSE(FileExists(job.bSplit ? ChipFile(job.base, 1) : job.Partial()));

@@ -86,7 +86,17 @@ void ExpectOrderlyEnd(const WorkerKind& w, const RunRecord& run, UINT nResult)
     EXPECT_EQ(run.nStateAtDone, TS_IDLE) << w.pszName;
     EXPECT_EQ(w.kind.nState.load(), TS_IDLE) << w.pszName;
     EXPECT_FALSE(IsWorkerAlive(w.kind)) << w.pszName;
-    EXPECT_EQ(w.kind.failure.Get().IsEmpty(), nResult != TR_IO_FAILED) << w.pszName << ": " << w.kind.failure.Get().ToUtf8();
+    EXPECT_EQ(w.kind.failure.Get().IsEmpty(), nResult != TR_IO_FAILED) << w.pszName << ": " << FailureText(w.kind);
+}
+
+std::string FailureText(const WORKERKIND& kind)
+{
+    const WORKERFAILURE failure = kind.failure.Get();
+    std::string text;
+    if (failure.nIDMessage) text = "#" + std::to_string(failure.nIDMessage);
+    for (const CString& strInsert : failure.inserts) text += " " + strInsert.ToUtf8();
+    if (failure.bFileError) text += (text.empty() ? "" : " ") + failure.error.Describe().ToUtf8();
+    return text;
 }
 
 void SetSplitInputs(const std::string& source, const std::string& folder, UINT nChips, UINT nBlocksPerChip,
@@ -273,7 +283,7 @@ TEST(WorkerChild, DISABLED_Run)
     RunRecord run = RunWorker(w);
     ExpectOrderlyEnd(w, run, run.nResult);
     std::ofstream out(pszReport);
-    out << run.nResult << ' ' << run.ProgressCount(w) << '\n' << w.kind.failure.Get().ToUtf8() << '\n';
+    out << run.nResult << ' ' << run.ProgressCount(w) << '\n' << FailureText(w.kind) << '\n';
 }
 
 std::vector<std::string> EntriesOf(const std::string& folder)

@@ -1,5 +1,6 @@
 // Real faults during a run: a destination that fills up, a read that fails. The run ends with the
-// I/O failure status and a message that names the file and the system's reason.
+// I/O failure status and one line in the program's own words that names the file, quoted, and
+// the system's reason.
 
 #include "CliFixture.h"
 
@@ -39,9 +40,9 @@ TEST(CliFault, SplitOntoAFullFileSystem)
     if (!small.IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
     CliResult r = RunCli({"split", dir.file("film.avi"), "--size", "1", "--to", dir.file("small"), "--checksum"});
     EXPECT_EQ(r.status, 5) << r.err;
-    EXPECT_NE(r.err.find("tarvex-cli: split failed: "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Disk full while accessing " + dir.file("small/film.avi.D0")), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("(No space left on device)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("tarvex-cli: split failed: cannot write '" + dir.file("small/film.avi.D0")), 0u) << r.err;
+    EXPECT_NE(r.err.find("': No space left on device\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("while accessing"), std::string::npos) << r.err;
     EXPECT_FALSE(FileExists(dir.file("small/film.avi.DQK")));
     EXPECT_FALSE(FileExists(dir.file("small/film.avi.sha256")));
 }
@@ -54,8 +55,9 @@ TEST(CliFault, MergeOntoAFullFileSystem)
     if (!small.IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
     CliResult r = RunCli({"merge", dir.file("f.DQK"), "--to", dir.file("small")});
     EXPECT_EQ(r.status, 5) << r.err;
-    EXPECT_NE(r.err.find("tarvex-cli: merge failed: "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("(No space left on device)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("tarvex-cli: merge failed: cannot write '" + dir.file("small/f") + "': No space left on device"), 0u)
+        << r.err;
+    EXPECT_EQ(r.err.find("while accessing"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
 }
 
@@ -71,8 +73,7 @@ TEST(CliFault, VerifyReadError)
                          dir.path());
     CliResult r = tracer.Wait();
     EXPECT_EQ(r.status, 5) << r.out << r.err;
-    EXPECT_NE(r.err.find("A hardware I/O error was reported while accessing " + dir.file("f.D02")), std::string::npos)
-        << r.err;
+    EXPECT_EQ(r.err, "tarvex-cli: cannot read '" + dir.file("f.D02") + "': Input/output error\n");
 }
 
 }  // namespace

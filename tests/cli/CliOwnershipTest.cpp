@@ -97,7 +97,7 @@ TEST(CliOwnership, ChipThatIsALinkIsRefused)
     fs::create_directories(dir.file("out"));
     CliResult r = RunCli({"merge", dir.file("f.DQK"), "--to", dir.file("out")});
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find(ChipName(dir.file("f"), 3) + " is a symbolic link"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("'" + ChipName(dir.file("f"), 3) + "': a symbolic link"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_empty(dir.file("out")));
 }
 
