@@ -97,7 +97,9 @@ BOOL PrepareSplit(CWorkerRun& run, const CFile& fileSource, const CString& strFo
         return run.Fail(IDP_PLAN_DOES_NOT_FIT, {strSource});
     CFileException e;
     out.strName = fileSource.GetFileName();
-    if (!out.folder.Open(strFolder, &e) || !out.folder.Claim(out.strName, &e)) return run.Fail(e, FileAction::open);
+    if (!out.folder.Open(strFolder, &e)) return run.Fail(e, FileAction::open);
+    // Claiming the name creates the set's lock in the folder.
+    if (!out.folder.Claim(out.strName, &e)) return run.Fail(e, FileAction::create);
     if (!g_bComminuteMayReplace) {
         if (const CString strTaken = FindSetEntry(PathInFolder(strFolder, out.strName)); !strTaken.IsEmpty())
             return run.Fail(CFileException(CFileException::alreadyExists, 0, strTaken), FileAction::create);

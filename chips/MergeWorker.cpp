@@ -125,9 +125,13 @@ UINT Merge(CWorkerRun& run)
     // of the same name is refused and a folder swapped meanwhile redirects nothing.
     CFolder folder;
     CFileException e;
-    if (!folder.OpenFolderOf(strTarget, &e) ||
-        !folder.Claim(strName, &e)) {
+    if (!folder.OpenFolderOf(strTarget, &e)) {
         run.Fail(e, FileAction::open);
+        return TR_IO_FAILED;
+    }
+    // Claiming the name creates the set's lock in the folder.
+    if (!folder.Claim(strName, &e)) {
+        run.Fail(e, FileAction::create);
         return TR_IO_FAILED;
     }
     if (!g_bMergeMayReplace && folder.GetEntryKind(strName) != EntryKind::missing) {
