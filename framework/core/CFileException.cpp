@@ -85,9 +85,3 @@ CString CFileException::GetOsErrorText() const
     const char* psz = strerror_r(int(m_lOsError), buf, sizeof buf);
     return CString::FromUtf8(psz);
 }
-
-CString CFileException::Describe() const
-{
-    if (m_lOsError == 0) return GetErrorMessage();
-    return GetErrorMessage() + u" (" + GetOsErrorText() + u")";
-}

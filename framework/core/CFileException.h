@@ -47,9 +47,6 @@ public:
     CString GetErrorMessage() const;
     // The operating system's own words for m_lOsError ("No space left on device").
     CString GetOsErrorText() const;
-    // What failed, on which file, and why, for a box or a diagnostic line: the sentence and the
-    // system's words, "Disk full while accessing /x/film.avi.D02. (No space left on device)".
-    CString Describe() const;
 
     int m_cause = none;
     LONG m_lOsError = 0;

@@ -95,7 +95,10 @@ std::string FailureText(const WORKERKIND& kind)
     std::string text;
     if (failure.nIDMessage) text = "#" + std::to_string(failure.nIDMessage);
     for (const CString& strInsert : failure.inserts) text += " " + strInsert.ToUtf8();
-    if (failure.bFileError) text += (text.empty() ? "" : " ") + failure.error.Describe().ToUtf8();
+    if (failure.bFileError) {
+        text += (text.empty() ? "" : " ") + failure.error.GetErrorMessage().ToUtf8();
+        if (failure.error.m_lOsError) text += " (" + failure.error.GetOsErrorText().ToUtf8() + ")";
+    }
     return text;
 }
 

@@ -55,7 +55,8 @@ RunRecord RunWorker(const WorkerKind& w, UINT nCancelAt = 0, StartBy start = Sta
 // alive afterwards, and a failure text exactly when the result is TR_IO_FAILED.
 void ExpectOrderlyEnd(const WorkerKind& w, const RunRecord& run, UINT nResult);
 // The failure the worker's note holds, on one line for the tests' checks: the message's ID and its
-// inserts when there is a message, then the file failure as CFileException::Describe gives it.
+// inserts when there is a message, then the file failure's sentence and the system's words for it:
+// "Disk full while accessing /x/film.avi.D02. (No space left on device)".
 std::string FailureText(const WORKERKIND& kind);
 
 void SetSplitInputs(const std::string& source, const std::string& folder, UINT nChips, UINT nBlocksPerChip,
