@@ -10,6 +10,6 @@ struct WORKERFAILURE;
 
 // What made a worker's run fail, in the user's language: the message of the string table (the
 // language file's text where it has one) with its inserts; a file failure as the sentence for its
-// cause naming the file, and the system's own words for the error in parentheses (those exist in
-// English only).
+// cause naming the file, then the system's reason in parentheses, in the system's own English
+// words for an errno the string table does not word.
 CString WordFailure(const WORKERFAILURE& failure);

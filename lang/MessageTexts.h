@@ -8,7 +8,7 @@
 inline constexpr WCHAR MESSAGE_SECTION[] = u"Message Box";
 
 // The string IDs that the section may give: every message box text, the sentences of the file
-// errors and the progress line's pieces. Other keys of the section are not used.
+// errors and the system's reasons after them, and the progress line's pieces. Other keys of the section are not used.
 extern const UINT g_messageIDs[];
 extern const int MESSAGE_ID_COUNT;
 

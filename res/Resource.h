@@ -96,6 +96,30 @@
 // Another tool's numbered pieces, joined, that their sidecar refuses; %s is the sidecar.
 #define IDP_PIECES_SIZE_MISMATCH 61377
 #define IDP_PIECES_CRC_MISMATCH 61378
+// The system's reasons for a file error, as the dialogs give them after the sentence; an errno
+// that has none here keeps the system's own English words.
+#define IDS_REASON_NO_SPACE 61355
+#define IDS_REASON_QUOTA 61356
+#define IDS_REASON_FILE_TOO_LARGE 61357
+#define IDS_REASON_IO_ERROR 61358
+#define IDS_REASON_PERMISSION_DENIED 61359
+#define IDS_REASON_NOT_PERMITTED 61360
+#define IDS_REASON_READ_ONLY_FS 61361
+#define IDS_REASON_NO_SUCH_FILE 61362
+#define IDS_REASON_NOT_A_DIRECTORY 61363
+#define IDS_REASON_IS_A_DIRECTORY 61364
+#define IDS_REASON_FILE_EXISTS 61365
+#define IDS_REASON_TOO_MANY_LINKS 61366
+#define IDS_REASON_NAME_TOO_LONG 61367
+#define IDS_REASON_TOO_MANY_OPEN 61368
+#define IDS_REASON_TOO_MANY_OPEN_IN_SYSTEM 61369
+#define IDS_REASON_BUSY 61370
+#define IDS_REASON_TEXT_FILE_BUSY 61371
+#define IDS_REASON_NO_SUCH_DEVICE 61372
+#define IDS_REASON_TRY_AGAIN 61373
+#define IDS_REASON_INVALID_ARGUMENT 61374
+#define IDS_REASON_BAD_DESCRIPTOR 61375
+#define IDS_REASON_NO_MEMORY 61376
 // Texts that have no string of their own elsewhere: the second copy's box, a failed language switch.
 #define IDP_ALREADY_RUNNING 61250
 #define IDP_LANG_FILE_FAILED 61251

@@ -1,6 +1,6 @@
 // A run that fails on a real fault of the system, told by both front ends: tarvex-cli in its own
 // words on one line with the name quoted, the dialog under Japanese in the Japanese sentences,
-// naming the file. Each front end runs as a process of its own, so that
+// naming the file, with the system's reason in Japanese too. Each front end runs as a process of its own, so that
 // the fault (another user, an injected error) is that process's alone.
 
 #include "DialogDriver.h"
@@ -50,18 +50,18 @@ void PrintTo(const FaultCase& c, std::ostream* os)
 const FaultCase kFaults[] = {
     {"diskFull", Fault::diskFull, false, "small",
      "tarvex-cli: split failed: cannot write '{dir}/small/my film.avi.D02': No space left on device\n",
-     "ファイルの分割に失敗しました：\n{dir}/small/my film.avi.D02 へのアクセス中にディスクがいっぱいになりました。 (No space left on device)"},
+     "ファイルの分割に失敗しました：\n{dir}/small/my film.avi.D02 へのアクセス中にディスクがいっぱいになりました。 (デバイスに空き領域がありません)"},
     {"accessDenied", Fault::accessDenied, false, "out",
      "tarvex-cli: split failed: cannot create '{dir}/out/my film.avi': Permission denied\n",
-     "ファイルの分割に失敗しました：\n{dir}/out/my film.avi へのアクセスが拒否されました。 (Permission denied)"},
+     "ファイルの分割に失敗しました：\n{dir}/out/my film.avi へのアクセスが拒否されました。 (許可がありません)"},
     {"readError", Fault::readError, false, "out",
      "tarvex-cli: split failed: cannot read '{dir}/my film.avi': Input/output error\n",
-     "ファイルの分割に失敗しました：\n{dir}/my film.avi へのアクセス中にハードウェアの I/O エラーが報告されました。 (Input/output error)"},
+     "ファイルの分割に失敗しました：\n{dir}/my film.avi へのアクセス中にハードウェアの I/O エラーが報告されました。 (入力/出力エラーです)"},
     {"folderFlush", Fault::folderFlush, true, "out",
      "tarvex-cli: '{dir}/out/my film.avi' is the new, complete file, but its name may not be on the disk yet: "
      "cannot write '{dir}/out': Input/output error\n",
      "{dir}/out/my film.avi は完成した新しいファイルですが、その名前はまだディスクに書き込まれていない可能性があります：\n"
-     "{dir}/out へのアクセス中にハードウェアの I/O エラーが報告されました。 (Input/output error)"},
+     "{dir}/out へのアクセス中にハードウェアの I/O エラーが報告されました。 (入力/出力エラーです)"},
 };
 
 std::string InFolder(std::string text, const std::string& strDir)
