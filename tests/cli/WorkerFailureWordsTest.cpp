@@ -55,7 +55,8 @@ TEST(WorkerFailureWords, EveryMessageOfTheWorkersHasThem)
                         IDP_SOURCE_CHANGED, IDP_PLAN_DOES_NOT_FIT, IDP_CHIP_REPLACED, IDP_NO_RECOVERY_MEMORY,
                         IDP_NO_RECOVERY_THREAD, IDP_NO_SHA256, IDP_CHECKSUMS_NOT_FINISHED, IDP_CHECKSUM_LIBRARY_FAILED,
                         IDP_CHECKSUMS_UNEXPECTED_ERROR, IDP_CHIP_ENDED_EARLY, IDP_OUTPUT_NAME_NOT_DURABLE,
-                        IDP_CHIP_DOES_NOT_MATCH, IDP_JOIN_DOES_NOT_MATCH};
+                        IDP_CHIP_DOES_NOT_MATCH, IDP_JOIN_DOES_NOT_MATCH, IDP_CHIP_DOES_NOT_MATCH_RECOVERY,
+                        IDP_PIECES_SIZE_MISMATCH, IDP_PIECES_CRC_MISMATCH};
     for (UINT nID : ids) {
         const CString strSaid = DescribeWorkerFailure(WORKERFAILURE::Message(nID, {Cs("a"), Cs("b")}));
         EXPECT_FALSE(strSaid.IsEmpty()) << nID;
