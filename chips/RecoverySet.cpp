@@ -7,6 +7,7 @@
 #include "framework/core/CFile.h"
 #include "framework/core/FileAt.h"
 #include "framework/core/FileStatus.h"
+#include "res/Resource.h"
 
 #include <algorithm>
 #include <atomic>
@@ -158,12 +159,12 @@ RECOVERYSCAN ScanRecoverySet(const CString& strBase, const std::function<BOOL()>
         if (!pReference) pReference = &found;
         else if (!pReference->header.IsSameSet(found.header)) {
             scan.verdict = RecoveryScanVerdict::twoSets;
-            scan.strWhy = pReference->chip.strPath + u" and " + found.chip.strPath + u" are recovery chips of different sets.";
+            scan.why = WORKERFAILURE::Message(IDP_RECOVERY_SETS_DIFFER, {pReference->chip.strPath, found.chip.strPath});
             return scan;
         }
     }
     if (!pReference) {
-        scan.strWhy = u"No valid recovery chip of " + strBase + u" was found.";
+        scan.why = WORKERFAILURE::Message(IDP_NO_VALID_RECOVERY, {strBase});
         return scan;
     }
     scan.header = pReference->header;
@@ -206,7 +207,7 @@ RECOVERYSCAN ScanRecoverySet(const CString& strBase, const std::function<BOOL()>
         RunHashJobs(jobs, pfnStop, bStopped);
         if (bStopped.load()) {
             scan = RECOVERYSCAN{};
-            scan.strWhy = CString(u"The check was stopped.");
+            scan.why = WORKERFAILURE::Message(IDP_RECOVERY_CHECK_STOPPED);
             return scan;
         }
         for (HASHJOB& job : jobs) job.pChip->bChecked = job.pChip->health == ChipHealth::good;
@@ -279,7 +280,7 @@ PassEnd RepairPass(const CString& strBase, CFolder& folder, UINT nMode, RECOVERY
     const CRecoveryCodec codec(n, k);
     CCodeMap decoder;
     if (!codec.Decoder(vecSurvivorRows, vecBadData, decoder)) {
-        result.strFailure = CString(u"The recovery chips do not give an invertible code.");
+        result.failure = WORKERFAILURE::Message(IDP_RECOVERY_NOT_INVERTIBLE);
         return PassEnd::failed;
     }
     const CCodeMap encoder = codec.Encoder(vecBadRecovery);
@@ -294,7 +295,7 @@ PassEnd RepairPass(const CString& strBase, CFolder& folder, UINT nMode, RECOVERY
                               bData ? h.vecChipDigests[nRow] : scan.vecParityDigests[nRow - n], !chip.bChecked,
                               std::make_unique<CFile>()});
             if (!inputs.back().pFile->Open(chip.strPath, CFile::modeRead, &e)) {
-                result.strFailure = e.GetErrorMessage();
+                result.failure = WORKERFAILURE::File(e, FileAction::open);
                 return PassEnd::failed;
             }
         }
@@ -308,7 +309,7 @@ PassEnd RepairPass(const CString& strBase, CFolder& folder, UINT nMode, RECOVERY
     try {
         memory.assign(size_t(2 * nIn + nOut) * nPiece, 0);
     } catch (const std::bad_alloc&) {
-        result.strFailure = CString(u"Not enough memory for a stripe of the set.");
+        result.failure = WORKERFAILURE::Message(IDP_NO_STRIPE_MEMORY);
         return PassEnd::failed;
     }
     std::vector<BYTE*> vecIn[2], vecData[2], vecOut(nOut);
@@ -329,7 +330,7 @@ PassEnd RepairPass(const CString& strBase, CFolder& folder, UINT nMode, RECOVERY
     // while the stripe before is decoded and written.
     const UINT nThreads = ReadThreads(nIn);
     std::mutex failLock;
-    CString strReadFailure;
+    WORKERFAILURE readFailure;
     auto readPieces = [&](UINT t, UINT nSet, ULONGLONG nAt) {
         CFileException eRead;
         for (UINT j = t; j < nIn; j += nThreads) {
@@ -339,9 +340,10 @@ PassEnd RepairPass(const CString& strBase, CFolder& folder, UINT nMode, RECOVERY
             const UINT nRead = nLength ? AfxReadAt(*input.pFile, pPiece, nLength, input.nStart + nAt, &eRead) : 0;
             if (nRead != nLength) {
                 std::lock_guard<std::mutex> lock(failLock);
-                if (strReadFailure.IsEmpty())
-                    strReadFailure = nRead == CFile::readFailed ? eRead.GetErrorMessage()
-                                                                : input.pFile->GetFilePath() + u" changed during the repair.";
+                if (readFailure.IsEmpty())
+                    readFailure = nRead == CFile::readFailed
+                                      ? WORKERFAILURE::File(eRead, FileAction::read)
+                                      : WORKERFAILURE::Message(IDP_CHIP_CHANGED_IN_REPAIR, {input.pFile->GetFilePath()});
                 return;
             }
             if (input.bHash) inHashes[j].Update(pPiece, nLength);
@@ -355,11 +357,11 @@ PassEnd RepairPass(const CString& strBase, CFolder& folder, UINT nMode, RECOVERY
     };
     std::vector<std::unique_ptr<CFile>> vecOutFiles(nOut);
     std::vector<CString> vecOutPaths(nOut), vecOutNames(nOut);
-    auto abortAll = [&](const CString& strWhy) {
+    auto abortAll = [&](const WORKERFAILURE& why) {
         joinReaders();
         for (std::unique_ptr<CFile>& pFile : vecOutFiles)
             if (pFile && pFile->IsOpen()) pFile->Abort();
-        result.strFailure = strWhy;
+        result.failure = why;
         return PassEnd::failed;
     };
     for (UINT o = 0; o < nOut; ++o) {
@@ -367,7 +369,8 @@ PassEnd RepairPass(const CString& strBase, CFolder& folder, UINT nMode, RECOVERY
                                                : RecoveryChipPath(strName, INT(vecBadRecovery[o - vecBadData.size()]));
         vecOutPaths[o] = folder.PathOf(vecOutNames[o]);
         vecOutFiles[o] = std::make_unique<CFile>();
-        if (!vecOutFiles[o]->CreateIn(folder, vecOutNames[o], nMode, FALSE, &e)) return abortAll(e.GetErrorMessage());
+        if (!vecOutFiles[o]->CreateIn(folder, vecOutNames[o], nMode, FALSE, &e))
+            return abortAll(WORKERFAILURE::File(e, FileAction::create));
     }
 
     const size_t nBadData = vecBadData.size();
@@ -375,8 +378,8 @@ PassEnd RepairPass(const CString& strBase, CFolder& folder, UINT nMode, RECOVERY
     for (UINT t = 0; t < nThreads; ++t) readers.emplace_back(readPieces, t, nSet, 0);
     for (ULONGLONG nOffset = 0; nOffset < h.nChipSize; nOffset += nPiece, nSet ^= 1) {
         joinReaders();
-        if (!strReadFailure.IsEmpty()) return abortAll(strReadFailure);
-        if (pfnStop && pfnStop()) return abortAll(CString(u"The repair was stopped."));
+        if (!readFailure.IsEmpty()) return abortAll(readFailure);
+        if (pfnStop && pfnStop()) return abortAll(WORKERFAILURE::Message(IDP_REPAIR_STOPPED));
         if (nOffset + nPiece < h.nChipSize)
             for (UINT t = 0; t < nThreads; ++t) readers.emplace_back(readPieces, t, nSet ^ 1, nOffset + nPiece);
         if (nOut == 0) continue;
@@ -389,7 +392,7 @@ PassEnd RepairPass(const CString& strBase, CFolder& folder, UINT nMode, RECOVERY
             if (nLength == 0) continue;
             outHashes[o].Update(vecOut[o], nLength);
             if (!AfxWriteAt(*vecOutFiles[o], vecOut[o], nLength, bData ? nOffset : RECOVERY_HEADER_SIZE + nOffset, &e))
-                return abortAll(e.GetErrorMessage());
+                return abortAll(WORKERFAILURE::File(e, FileAction::write));
         }
     }
     joinReaders();
@@ -399,7 +402,7 @@ PassEnd RepairPass(const CString& strBase, CFolder& folder, UINT nMode, RECOVERY
     for (UINT j = 0; j < nIn; ++j) {
         PASSINPUT& input = inputs[j];
         if (!input.bHash) continue;
-        if (!inHashes[j].FinishDigest(raw)) return abortAll(CString(u"SHA-256 is not available."));
+        if (!inHashes[j].FinishDigest(raw)) return abortAll(WORKERFAILURE::Message(IDP_NO_SHA256));
         if (std::memcmp(raw, input.want.data(), SHA256_SIZE) == 0) {
             input.pChip->bChecked = TRUE;
             continue;
@@ -410,18 +413,18 @@ PassEnd RepairPass(const CString& strBase, CFolder& folder, UINT nMode, RECOVERY
         bFoundBad = TRUE;
     }
     if (bFoundBad) {
-        abortAll(CString());
+        abortAll(WORKERFAILURE{});
         return PassEnd::foundBad;
     }
 
     // Every rebuilt chip must have its digest before any of them takes a name.
     for (UINT o = 0; o < nOut; ++o) {
-        if (!outHashes[o].FinishDigest(raw)) return abortAll(CString(u"SHA-256 is not available."));
+        if (!outHashes[o].FinishDigest(raw)) return abortAll(WORKERFAILURE::Message(IDP_NO_SHA256));
         SHA256DIGEST digest;
         std::memcpy(digest.data(), raw, SHA256_SIZE);
         if (o < nBadData) {
             if (digest != h.vecChipDigests[vecBadData[o] - 1])
-                return abortAll(vecOutPaths[o] + u" was rebuilt with another SHA-256 than the set gives; nothing was replaced.");
+                return abortAll(WORKERFAILURE::Message(IDP_REBUILT_WITH_OTHER_DIGEST, {vecOutPaths[o]}));
             continue;
         }
         RECOVERYHEADER header = h;
@@ -429,19 +432,22 @@ PassEnd RepairPass(const CString& strBase, CFolder& folder, UINT nMode, RECOVERY
         header.parityDigest = digest;
         BYTE bytes[RECOVERY_HEADER_SIZE];
         EncodeRecoveryHeader(header, bytes);
-        if (!AfxWriteAt(*vecOutFiles[o], bytes, RECOVERY_HEADER_SIZE, 0, &e)) return abortAll(e.GetErrorMessage());
+        if (!AfxWriteAt(*vecOutFiles[o], bytes, RECOVERY_HEADER_SIZE, 0, &e))
+            return abortAll(WORKERFAILURE::File(e, FileAction::write));
     }
     for (UINT o = 0; o < nOut; ++o)
-        if (!vecOutFiles[o]->Flush(&e)) return abortAll(e.GetErrorMessage());
+        if (!vecOutFiles[o]->Flush(&e)) return abortAll(WORKERFAILURE::File(e, FileAction::write));
     for (PASSINPUT& input : inputs) input.pFile->Close();
 
     for (UINT o = 0; o < nOut; ++o) {
         if (folder.GetEntryKind(vecOutNames[o]) != EntryKind::missing) {
             const CString strKept = FreeBadName(folder, vecOutNames[o]);
-            if (!folder.Rename(vecOutNames[o], strKept, FALSE, &e)) return abortAll(e.GetErrorMessage());
+            if (!folder.Rename(vecOutNames[o], strKept, FALSE, &e))
+                return abortAll(WORKERFAILURE::File(e, FileAction::rename));
             result.vecKept.push_back(folder.PathOf(strKept));
         }
-        if (!vecOutFiles[o]->Commit(TRUE, &e) || !vecOutFiles[o]->Close(&e)) return abortAll(e.GetErrorMessage());
+        if (!vecOutFiles[o]->Commit(TRUE, &e) || !vecOutFiles[o]->Close(&e))
+            return abortAll(WORKERFAILURE::File(e, FileAction::rename));
         result.vecRebuilt.push_back(vecOutPaths[o]);
         CHIPHEALTH& chip = o < nBadData ? scan.vecData[vecBadData[o] - 1] : scan.vecRecovery[vecBadRecovery[o - nBadData] - 1];
         chip.health = ChipHealth::good;
@@ -456,10 +462,9 @@ REPAIRRESULT RepairRecoverySet(const CString& strBase, const RECOVERYSCAN& scan,
 {
     REPAIRRESULT result;
     result.scan = scan;
-    const CString strTooMany(u"Too many chips are missing or damaged for the recovery chips to rebuild.");
     if (!scan.IsRepairable()) {
         result.bRefused = scan.verdict == RecoveryScanVerdict::ok;
-        result.strFailure = result.bRefused ? strTooMany : scan.strWhy;
+        result.failure = result.bRefused ? WORKERFAILURE::Message(IDP_TOO_MANY_TO_REBUILD) : scan.why;
         return result;
     }
     const UINT n = scan.header.nDataChips;
@@ -472,7 +477,7 @@ REPAIRRESULT RepairRecoverySet(const CString& strBase, const RECOVERYSCAN& scan,
     CFolder folder;
     CFileException e;
     if (!folder.Open(strFolder, &e) || !folder.Claim(strName, &e)) {
-        result.strFailure = e.GetErrorMessage();
+        result.failure = WORKERFAILURE::File(e, FileAction::create);
         return result;
     }
     // Rebuilt chips take the permission bits of a chip that survived.
@@ -493,7 +498,7 @@ REPAIRRESULT RepairRecoverySet(const CString& strBase, const RECOVERYSCAN& scan,
         if (end == PassEnd::named) break;
         if (!result.scan.IsRepairable()) {
             result.bRefused = TRUE;
-            result.strFailure = strTooMany;
+            result.failure = WORKERFAILURE::Message(IDP_TOO_MANY_TO_REBUILD);
             return result;
         }
     }
@@ -501,7 +506,7 @@ REPAIRRESULT RepairRecoverySet(const CString& strBase, const RECOVERYSCAN& scan,
     const CString strHeader = HeaderChipPath(strBase);
     if (!scan.bHeaderChipGood) {
         if (!folder.Flush(&e)) {
-            result.strFailure = e.GetErrorMessage();
+            result.failure = WORKERFAILURE::File(e, FileAction::write);
             return result;
         }
         BYTE bytes[HEADER_CHIP_SIZE];
@@ -510,11 +515,11 @@ REPAIRRESULT RepairRecoverySet(const CString& strBase, const RECOVERYSCAN& scan,
         if (!fileHeader.CreateIn(folder, HeaderChipPath(strName), nMode, FALSE, &e) ||
             !fileHeader.Write(bytes, HEADER_CHIP_SIZE, &e) || !fileHeader.Flush(&e)) {
             fileHeader.Abort();
-            result.strFailure = e.GetErrorMessage();
+            result.failure = WORKERFAILURE::File(e, FileAction::write);
             return result;
         }
         if (!fileHeader.Close(&e)) {
-            result.strFailure = e.GetErrorMessage();
+            result.failure = WORKERFAILURE::File(e, FileAction::rename);
             return result;
         }
         result.vecRebuilt.push_back(strHeader);
@@ -522,7 +527,7 @@ REPAIRRESULT RepairRecoverySet(const CString& strBase, const RECOVERYSCAN& scan,
         result.scan.strHeaderWhy.Empty();
     }
     if (!folder.Flush(&e)) {
-        result.strFailure = e.GetErrorMessage();
+        result.failure = WORKERFAILURE::File(e, FileAction::write);
         return result;
     }
     result.bDone = TRUE;

@@ -6,6 +6,7 @@
 // its parity has its digest. The set can be repaired when at least as many recovery chips are
 // good as data chips are not.
 
+#include "chips/CFailureNote.h"
 #include "chips/RecoveryFormat.h"
 #include "framework/core/CString.h"
 
@@ -35,12 +36,12 @@ enum class RecoveryScanDepth {
 enum class RecoveryScanVerdict {
     ok,            // the recovery chips agree on one set; the chip lists are filled
     noRecovery,    // no valid recovery chip of strBase: nothing to check or rebuild with
-    twoSets,       // valid recovery chips that describe different sets: strWhy names two
+    twoSets,       // valid recovery chips that describe different sets: why names two
 };
 
 struct RECOVERYSCAN {
     RecoveryScanVerdict verdict = RecoveryScanVerdict::noRecovery;
-    CString strWhy;
+    WORKERFAILURE why;  // when not ok: what was found, for each front end to word
     RECOVERYHEADER header;              // the set, as its recovery chips tell it
     std::vector<CHIPHEALTH> vecData;      // n data chips
     std::vector<CHIPHEALTH> vecRecovery;  // K recovery chips
@@ -66,7 +67,7 @@ RECOVERYSCAN ScanRecoverySet(const CString& strBase, const std::function<BOOL()>
 
 struct REPAIRRESULT {
     BOOL bDone = FALSE;
-    CString strFailure;                  // why the repair did nothing, when not done
+    WORKERFAILURE failure;               // why the repair did nothing, when not done
     std::vector<CString> vecRebuilt;     // every chip written, in its place
     std::vector<CString> vecKept;        // where each damaged original was kept
     std::vector<CString> vecFoundBad;    // why each chip the scan had not hashed turned out bad

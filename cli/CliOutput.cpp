@@ -221,6 +221,15 @@ const FAILUREWORDS g_failureWords[] = {
     {IDP_OUTPUT_NAME_NOT_DURABLE, u"%s is the new, complete file, but its name may not be on the disk yet: %s"},
     {IDP_PIECES_SIZE_MISMATCH, u"the pieces joined do not hold the size %s gives"},
     {IDP_PIECES_CRC_MISMATCH, u"the pieces joined do not match the CRC-32 in %s"},
+    {IDP_RECOVERY_SETS_DIFFER, u"%s and %s are recovery chips of different sets"},
+    {IDP_NO_VALID_RECOVERY, u"no valid recovery chip of %s was found"},
+    {IDP_RECOVERY_CHECK_STOPPED, u"the check of the recovery chips was stopped"},
+    {IDP_RECOVERY_NOT_INVERTIBLE, u"the recovery chips do not give an invertible code"},
+    {IDP_NO_STRIPE_MEMORY, u"not enough memory for a stripe of the set"},
+    {IDP_CHIP_CHANGED_IN_REPAIR, u"%s changed during the repair"},
+    {IDP_REPAIR_STOPPED, u"the repair was stopped"},
+    {IDP_REBUILT_WITH_OTHER_DIGEST, u"%s was rebuilt with another SHA-256 than the set gives; nothing was replaced"},
+    {IDP_TOO_MANY_TO_REBUILD, u"too many chips are missing or damaged for the recovery chips to rebuild"},
 };
 
 CString DescribeFileAction(const CFileException& e, FileAction action)

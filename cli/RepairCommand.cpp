@@ -62,7 +62,7 @@ int Repair(const CString& strBase, const RECOVERYSCAN& scan)
         return EXIT_REFUSED;
     }
     if (!result.bDone) {
-        SayError(result.strFailure);
+        SayError(DescribeWorkerFailure(result.failure));
         return AfxInterruptArrived() ? EXIT_CANCELED : EXIT_IO_FAILED;
     }
     if (result.vecRebuilt.empty()) SayResult(strBase + u": the set is whole; nothing to repair.");
@@ -80,7 +80,7 @@ int Scan(const CString& strBase, RECOVERYSCAN& scan, RecoveryScanDepth depth = R
         return EXIT_CANCELED;
     }
     if (scan.verdict != RecoveryScanVerdict::ok) {
-        SayError(scan.strWhy);
+        SayError(DescribeWorkerFailure(scan.why));
         return EXIT_REFUSED;
     }
     return EXIT_FINISHED;
@@ -103,11 +103,11 @@ int VerifyByRecovery(const CString& strChosen, BOOL bJson)
     json.bChecked = TRUE;
     if (scan.verdict == RecoveryScanVerdict::twoSets) {
         if (!bJson) {
-            SayResult(scan.strWhy);
+            SayResult(DescribeWorkerFailure(scan.why));
             SayResult(strBase + u": the set is not whole.");
             return EXIT_NOT_WHOLE;
         }
-        json.problems.emplace_back(strBase, scan.strWhy);
+        json.problems.emplace_back(strBase, DescribeWorkerFailure(scan.why));
         json.nRepairable = 0;
         SayJson(VerifyJson(json));
         return EXIT_NOT_WHOLE;

@@ -295,7 +295,7 @@ BOOL CMergeDlg::MergeByRecovery(const CString& strChosen, const CString& strFold
     case RecoveryScanVerdict::noRecovery:
         return FALSE;
     case RecoveryScanVerdict::twoSets:
-        AfxMessageBox(LoadMessageText(IDP_RECOVERY_TWO_SETS, scan.strWhy));
+        AfxMessageBox(LoadMessageText(IDP_RECOVERY_TWO_SETS, WordFailure(scan.why)));
         return TRUE;
     case RecoveryScanVerdict::ok:
         break;
@@ -368,7 +368,7 @@ UINT CMergeDlg::RebuildThreadProc(LPVOID pParam)
         // The repair names nothing until every chip has matched, so what it left is only unnamed.
         run.result = REPAIRRESULT{};
         try {
-            run.result.strFailure = CString(u"The rebuild stopped on an unexpected error.");
+            run.result.failure = WORKERFAILURE::Message(IDP_REBUILD_UNEXPECTED_ERROR);
         } catch (...) {
         }
     }
@@ -415,7 +415,7 @@ LRESULT CMergeDlg::OnRebuildDone(WPARAM, LPARAM)
         return 0;
     }
     if (!result.bDone) {
-        AfxMessageBox(LoadMessageText(IDP_REBUILD_FAILED, result.strFailure), MB_ICONERROR);
+        AfxMessageBox(LoadMessageText(IDP_REBUILD_FAILED, WordFailure(result.failure)), MB_ICONERROR);
         RestoreForAnotherAttempt();
         return 0;
     }

@@ -156,6 +156,16 @@ AD Text2=Keep all the chips of a set together. Thank you for using Tarvex!
 61324=The chips could not be rebuilt from the recovery chips, so the file was not merged:\\n%s
 61325=The chip does not match its digest in the recovery chips, so nothing was replaced:\\n%s
 61326=Checking the chips by the recovery chips and rebuilding any that are missing or damaged
+61390=%s and %s are recovery chips of different sets.
+61391=No valid recovery chip of %s was found.
+61392=The check of the recovery chips was stopped.
+61393=The recovery chips do not give an invertible code.
+61394=Not enough memory for a stripe of the set.
+61395=%s changed during the repair.
+61396=The repair was stopped.
+61397=%s was rebuilt with another SHA-256 than the set gives; nothing was replaced.
+61398=Too many chips are missing or damaged for the recovery chips to rebuild.
+61399=The rebuild stopped on an unexpected error.
 """,
     "CHS": """\
 ; Tarvex 界面文字：简体中文
@@ -301,6 +311,16 @@ AD Text2=请把同一组分块文件放在一起保存。感谢您使用 Tarvex�
 61324=无法根据恢复分块重建分块，因此未合并文件：\\n%s
 61325=该分块与恢复分块中记录的摘要不符，因此未替换任何文件：\\n%s
 61326=正在根据恢复分块检查各分块，并重建缺失或损坏的分块
+61390=%s 和 %s 是不同集合的恢复分块。
+61391=未找到 %s 的有效恢复分块。
+61392=恢复分块的检查已停止。
+61393=这些恢复分块无法构成可逆的编码。
+61394=内存不足，无法容纳该集合的一个条带。
+61395=%s 在修复期间发生了变化。
+61396=修复已停止。
+61397=%s 重建后的 SHA-256 与集合给出的不同；未替换任何文件。
+61398=缺失或损坏的分块太多，恢复分块无法重建。
+61399=重建因意外错误而停止。
 """,
     "CHT": """\
 ; Tarvex 介面文字：繁體中文
@@ -446,6 +466,16 @@ AD Text2=請將同一組分割檔放在一起保存。感謝您使用 Tarvex！
 61324=無法依據復原分割檔重建分割檔，因此未合併檔案：\\n%s
 61325=該分割檔與復原分割檔中記錄的雜湊值不符，因此未取代任何檔案：\\n%s
 61326=正在依據復原分割檔檢查各分割檔，並重建遺失或損毀的分割檔
+61390=%s 和 %s 是不同集合的復原分割檔。
+61391=找不到 %s 的有效復原分割檔。
+61392=復原分割檔的檢查已停止。
+61393=這些復原分割檔無法構成可逆的編碼。
+61394=記憶體不足，無法容納該集合的一個條帶。
+61395=%s 在修復期間發生了變化。
+61396=修復已停止。
+61397=%s 重建後的 SHA-256 與集合所給的不同；未取代任何檔案。
+61398=遺失或損毀的分割檔太多，復原分割檔無法重建。
+61399=重建因未預期的錯誤而停止。
 """,
     "JAP": """\
 ; Tarvex の表示テキスト：日本語
@@ -591,6 +621,16 @@ AD Text2=分割ファイルはまとめて保管してください。ご利用�
 61324=リカバリチップからチップを作り直せなかったため、ファイルは結合していません：\\n%s
 61325=チップがリカバリチップに記録されたハッシュ値と一致しないため、何も置き換えていません：\\n%s
 61326=リカバリチップでチップを確認し、見つからないチップや壊れたチップを作り直しています
+61390=%s と %s は別のセットのリカバリチップです。
+61391=%s の有効なリカバリチップが見つかりませんでした。
+61392=リカバリチップの確認を中止しました。
+61393=これらのリカバリチップでは逆算できる符号になりません。
+61394=セットのストライプに必要なメモリが足りません。
+61395=%s が修復中に変更されました。
+61396=修復を中止しました。
+61397=%s を作り直した結果の SHA-256 がセットの示す値と違います。何も置き換えていません。
+61398=見つからないチップや壊れたチップが多すぎて、リカバリチップでは作り直せません。
+61399=予期しないエラーで作り直しが止まりました。
 """,
 }
 

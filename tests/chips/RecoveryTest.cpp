@@ -106,7 +106,7 @@ protected:
     static void ExpectRepairedOrUntouched(const RecoveredSet& set, const RoundTripCase& c, const REPAIRRESULT& result,
                                           const std::vector<std::vector<unsigned char>>& before)
     {
-        EXPECT_EQ(bool(result.bDone), c.bRepairable) << result.strFailure.ToUtf8();
+        EXPECT_EQ(bool(result.bDone), c.bRepairable) << int(result.failure.nIDMessage);
         if (!c.bRepairable) {
             for (UINT i = 1; i <= c.nChips; ++i)
                 if (!before[i - 1].empty()) {

@@ -539,7 +539,7 @@ const UnmendableSet kUnmendableSets[] = {
                                     std::filesystem::copy_options::overwrite_existing);
      },
      false,
-     {"film.avi.R01", "film.avi.R02", "do not agree"}},
+     {"film.avi.R01", "film.avi.R02", "do not agree", "are recovery chips of different sets."}},
 };
 
 class MergeUnmendableSet : public MergeRecoveryTest, public ::testing::WithParamInterface<UnmendableSet> {};
