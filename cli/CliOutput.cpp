@@ -30,15 +30,6 @@ void AppendEscaped(std::string& text, unsigned char c)
 }
 }
 
-CString LoadText(UINT nID, const CString& strDetail)
-{
-    CString strFormat, strText;
-    strFormat.LoadString(nID);
-    if (strFormat.Find(u"%s") < 0) return strFormat;
-    strText.Format(strFormat, strDetail);
-    return strText;
-}
-
 CString QuoteName(const CString& strName)
 {
     // Each character is kept as itself (in the quoted piece) or as escaped bytes (in a $'…' piece).

@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-// The text of a string-table ID, with strDetail in place of its %s when there is one.
-CString LoadText(UINT nID, const CString& strDetail = CString());
 // A name as GNU tools show it in messages: in single quotes, a quote inside as '\'', and each
 // control character, or byte the terminal cannot show, as $'\n' or $'\351' between the quoted
 // pieces, so that the text prints as one line and can be pasted back into a shell.
