@@ -35,6 +35,8 @@ CChipSetHasher::CChipSetHasher(std::vector<HASHPIECE> vecPieces, BOOL bPerChip)
         m_nTotal += piece.nSize;
     }
     m_digests.chips.resize(m_vecPieces.size());
+    m_vecRead.resize(m_vecPieces.size());
+    m_vecReadKnown.resize(m_vecPieces.size(), FALSE);
 }
 
 CChipSetHasher::~CChipSetHasher()
@@ -136,8 +138,11 @@ void CChipSetHasher::ReadPieces()
                 }
                 // Ctrl-C ends the hashing too, once the copy is over.
                 if (AfxInterruptArrived()) return fail(Message(IDP_CHECKSUMS_NOT_FINISHED));
-                if (!bOpen && !(bOpen = reader.Open(piece.strPath, &e) && reader.Seek(piece.nOffset, &e)))
-                    return fail(ReadFailure(e));
+                if (!bOpen) {
+                    if (!(bOpen = reader.Open(piece.strPath, &e) && reader.Seek(piece.nOffset, &e))) return fail(ReadFailure(e));
+                    if (!NoteRead(size_t(&piece - m_vecPieces.data()), reader))
+                        return fail(Message(IDP_CHANGED_WHILE_HASHED, piece.strPath));
+                }
                 const UINT nWant = UINT(std::min<ULONGLONG>({HASH_READ_SIZE, nWritten - nSetPos, piece.nSize - nPiecePos}));
                 // The slot is the reader's alone until m_nFilled counts it.
                 const UINT nRead = reader.Read(pSlot->bytes.data(), nWant, &e);
@@ -152,6 +157,8 @@ void CChipSetHasher::ReadPieces()
                 nPiecePos += nRead;
                 nSetPos += nRead;
             }
+            if (bOpen && !NoteRead(size_t(&piece - m_vecPieces.data()), reader))
+                return fail(Message(IDP_CHANGED_WHILE_HASHED, piece.strPath));
         }
         {
             std::lock_guard guard(m_lock);
@@ -197,6 +204,26 @@ void CChipSetHasher::HashWhole()
     } catch (...) {
         m_wholeFailure = Message(IDP_CHECKSUMS_UNEXPECTED_ERROR);
     }
+}
+
+BOOL CChipSetHasher::NoteRead(size_t nPiece, const CSequentialReader& reader)
+{
+    FILEIDENTITY identity;
+    if (!reader.GetIdentity(identity)) return FALSE;
+    std::lock_guard guard(m_lock);
+    if (!m_vecReadKnown[nPiece]) {
+        m_vecRead[nPiece] = identity;
+        m_vecReadKnown[nPiece] = TRUE;
+        return TRUE;
+    }
+    return m_vecRead[nPiece].IsUnchanged(identity);
+}
+
+BOOL CChipSetHasher::GetReadIdentity(size_t nPiece, FILEIDENTITY& identity) const
+{
+    if (nPiece >= m_vecRead.size() || !m_vecReadKnown[nPiece]) return FALSE;
+    identity = m_vecRead[nPiece];
+    return TRUE;
 }
 
 void CChipSetHasher::FailChip(const WORKERFAILURE& failure)
@@ -246,6 +273,10 @@ BOOL CChipSetHasher::HashChip(size_t nPiece, std::vector<BYTE>& buffer)
             FailChip(ReadFailure(e));
             return FALSE;
         }
+        if (nPiecePos == 0 && !NoteRead(nPiece, reader)) {
+            FailChip(Message(IDP_CHANGED_WHILE_HASHED, piece.strPath));
+            return FALSE;
+        }
         const UINT nWant = UINT(std::min<ULONGLONG>({HASH_READ_SIZE, nWritten - nStart - nPiecePos, piece.nSize - nPiecePos}));
         const UINT nRead = reader.Read(buffer.data(), nWant, &e);
         if (nRead == CSequentialReader::readFailed) {
@@ -261,6 +292,10 @@ BOOL CChipSetHasher::HashChip(size_t nPiece, std::vector<BYTE>& buffer)
             return FALSE;
         }
         nPiecePos += nRead;
+    }
+    if (bOpen && !NoteRead(nPiece, reader)) {
+        FailChip(Message(IDP_CHANGED_WHILE_HASHED, piece.strPath));
+        return FALSE;
     }
     std::string digest = sha.Finish();
     if (digest.empty()) {

@@ -9,6 +9,7 @@
 // The copy never waits for any of them.
 
 #include "chips/CFailureNote.h"
+#include "framework/core/CSequentialReader.h"
 #include "framework/core/CString.h"
 
 #include <atomic>
@@ -49,6 +50,10 @@ public:
     // piece was shorter than it should be, or Stop or Ctrl-C came first.
     BOOL Wait(CHIPDIGESTS& digests, WORKERFAILURE& failure);
 
+    // The file piece nPiece was read from, as it was from the first read of it to the last (both
+    // readers agreeing): FALSE when nothing of it was read. After Wait.
+    BOOL GetReadIdentity(size_t nPiece, FILEIDENTITY& identity) const;
+
     ULONGLONG GetTotal() const { return m_nTotal; }
     // Bytes the whole-file digest has taken in so far.
     ULONGLONG GetHashed() const { return m_nHashed.load(); }
@@ -67,6 +72,9 @@ private:
     void HashChips();
     BOOL HashChip(size_t nPiece, std::vector<BYTE>& buffer);
     void FailChip(const WORKERFAILURE& failure);
+    // Records who piece nPiece's file is, as reader has it open; FALSE when it is not the file,
+    // or no longer holds what, the piece's other reads found.
+    BOOL NoteRead(size_t nPiece, const CSequentialReader& reader);
 
     std::vector<HASHPIECE> m_vecPieces;
     std::vector<ULONGLONG> m_vecStarts;  // where each piece starts in the set
@@ -85,6 +93,8 @@ private:
     ULONGLONG m_nFilled = 0;     // buffers the reader has filled
     ULONGLONG m_nTaken = 0;      // buffers the whole file's digest has taken
     SLOT m_ring[RING_SLOTS];
+    std::vector<FILEIDENTITY> m_vecRead;  // per piece, when m_vecReadKnown says so
+    std::vector<BYTE> m_vecReadKnown;
 
     std::thread m_threadRead;
     std::thread m_threadWhole;

@@ -22,8 +22,15 @@ std::vector<HASHPIECE> ChipPieces(const CString& strBase, const CHIPSET& set, UI
 CDigestCheck::CDigestCheck(const CString& strBase, const CHIPSET& set, UINT nTotal, std::vector<std::string> vecChipDigests,
                            std::string strWhole, const CString& strList)
     : m_hasher(ChipPieces(strBase, set, nTotal)), m_vecChipDigests(std::move(vecChipDigests)), m_strWhole(std::move(strWhole)),
-      m_strBase(strBase), m_strList(strList)
+      m_strBase(strBase), m_strList(strList), m_vecCopied(nTotal), m_vecCopiedKnown(nTotal, FALSE)
 {
+}
+
+void CDigestCheck::ChipCopied(UINT nChip, const FILEIDENTITY& copied)
+{
+    if (nChip == 0 || nChip > m_vecCopied.size()) return;
+    m_vecCopied[nChip - 1] = copied;
+    m_vecCopiedKnown[nChip - 1] = TRUE;
 }
 
 BOOL CDigestCheck::Start()
@@ -47,6 +54,16 @@ MergeVerdict CDigestCheck::Approve(CWorkerRun& run, WORKERFAILURE& why)
         if (!run.IsRunning()) return MergeVerdict::stopped;
         why = failure;
         return MergeVerdict::refused;
+    }
+    // The digests speak for the joined bytes only when the hasher read the very files the worker
+    // copied, unchanged: a chip replaced or rewritten in between is refused, whatever it holds.
+    for (size_t i = 0; i < m_vecCopied.size(); ++i) {
+        FILEIDENTITY read;
+        if (!m_hasher.GetReadIdentity(i, read)) continue;
+        if (!m_vecCopiedKnown[i] || !read.IsUnchanged(m_vecCopied[i])) {
+            why = WORKERFAILURE::Message(IDP_CHIP_CHANGED, {ChipPath(m_strBase, INT(i + 1))});
+            return MergeVerdict::refused;
+        }
     }
     for (size_t i = 0; i < m_vecChipDigests.size() && i < digests.chips.size(); ++i)
         if (!m_vecChipDigests[i].empty() && m_vecChipDigests[i] != digests.chips[i]) {

@@ -23,6 +23,7 @@ public:
     // Starts the hashing; FALSE when its threads could not be started.
     BOOL Start();
     MergeVerdict Approve(CWorkerRun& run, WORKERFAILURE& why) override;
+    void ChipCopied(UINT nChip, const FILEIDENTITY& copied) override;
     // TRUE when the check refused because a digest did not match (not because a read failed).
     BOOL FoundMismatch() const { return m_bMismatch; }
 
@@ -32,5 +33,8 @@ private:
     std::string m_strWhole;
     CString m_strBase;
     CString m_strList;
+    // The file the worker copied, per chip (worker's thread only, like Approve).
+    std::vector<FILEIDENTITY> m_vecCopied;
+    std::vector<BYTE> m_vecCopiedKnown;
     BOOL m_bMismatch = FALSE;
 };

@@ -63,6 +63,8 @@ BOOL AppendChips(CWorkerRun& run, const CString& strBase, CFile& fileOutput, UIN
             nResult = TR_OPEN_FAILED;
             return TRUE;
         }
+        FILEIDENTITY copied;
+        if (g_pMergeCheck && run.IsRunning() && fileChip.GetIdentity(copied)) g_pMergeCheck->ChipCopied(i, copied);
         fileChip.Close();
         if (run.GetState() == TS_CANCEL) {
             nResult = TR_CANCELED;

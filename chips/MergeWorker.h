@@ -43,6 +43,14 @@ public:
     // returns stopped soon after run leaves TS_RUNNING. refused puts the reason (naming the chip)
     // in why.
     virtual MergeVerdict Approve(CWorkerRun& run, WORKERFAILURE& why) = 0;
+    // Called on the worker's thread once chip nChip (from 1) is appended whole, with the file the
+    // worker read, as it was throughout. A check that reads the chips itself compares it with
+    // the file it read, so that a chip swapped or rewritten between the two reads is caught.
+    virtual void ChipCopied(UINT nChip, const FILEIDENTITY& copied)
+    {
+        (void)nChip;
+        (void)copied;
+    }
 };
 extern CMergeCheck* g_pMergeCheck;
 

@@ -15,7 +15,8 @@ PIECESCRC CrcOfPieces(const std::vector<CString>& vecPieces, const std::function
     uLong crc = crc32_z(0L, Z_NULL, 0);
     for (const CString& strPiece : vecPieces) {
         CSequentialReader reader;
-        if (!reader.Open(strPiece, &result.error)) {
+        FILEIDENTITY opened;
+        if (!reader.Open(strPiece, &result.error) || !reader.GetIdentity(opened)) {
             result.end = CrcEnd::openFailed;
             return result;
         }
@@ -33,6 +34,13 @@ PIECESCRC CrcOfPieces(const std::vector<CString>& vecPieces, const std::function
             crc = crc32_z(crc, buffer.data(), nRead);
             result.nBytes += nRead;
         }
+        FILEIDENTITY now;
+        if (!reader.GetIdentity(now) || !now.IsUnchanged(opened)) {
+            result.end = CrcEnd::changed;
+            result.strChanged = strPiece;
+            return result;
+        }
+        result.read.push_back(opened);
     }
     result.nCrc = uint32_t(crc);
     return result;
@@ -41,8 +49,15 @@ PIECESCRC CrcOfPieces(const std::vector<CString>& vecPieces, const std::function
 CCrcCheck::CCrcCheck(std::vector<CString> vecPieces, const CString& strSidecar, BOOL bHasSize, ULONGLONG nSize, BOOL bHasCrc,
                      uint32_t nCrc)
     : m_vecPieces(std::move(vecPieces)), m_strSidecar(strSidecar), m_bHasSize(bHasSize), m_nSize(nSize), m_bHasCrc(bHasCrc),
-      m_nCrc(nCrc)
+      m_nCrc(nCrc), m_vecCopied(m_vecPieces.size()), m_vecCopiedKnown(m_vecPieces.size(), FALSE)
 {
+}
+
+void CCrcCheck::ChipCopied(UINT nChip, const FILEIDENTITY& copied)
+{
+    if (nChip == 0 || nChip > m_vecCopied.size()) return;
+    m_vecCopied[nChip - 1] = copied;
+    m_vecCopiedKnown[nChip - 1] = TRUE;
 }
 
 CCrcCheck::~CCrcCheck()
@@ -75,10 +90,20 @@ MergeVerdict CCrcCheck::Approve(CWorkerRun& run, WORKERFAILURE& why)
     switch (m_result.end) {
     case CrcEnd::done: break;
     case CrcEnd::stopped: return MergeVerdict::stopped;
+    case CrcEnd::changed:
+        why = WORKERFAILURE::Message(IDP_CHIP_CHANGED, {m_result.strChanged});
+        return MergeVerdict::refused;
     default:
         why = WORKERFAILURE::File(m_result.error, m_result.end == CrcEnd::openFailed ? FileAction::open : FileAction::read);
         return MergeVerdict::refused;
     }
+    // The CRC speaks for the joined bytes only when it was made of the very files the worker
+    // copied, unchanged.
+    for (size_t i = 0; i < m_vecPieces.size(); ++i)
+        if (i >= m_result.read.size() || !m_vecCopiedKnown[i] || !m_result.read[i].IsUnchanged(m_vecCopied[i])) {
+            why = WORKERFAILURE::Message(IDP_CHIP_CHANGED, {m_vecPieces[i]});
+            return MergeVerdict::refused;
+        }
     if (m_bHasSize && m_result.nBytes != m_nSize) {
         m_bMismatch = TRUE;
         why = WORKERFAILURE::Message(IDP_PIECES_SIZE_MISMATCH, {m_strSidecar});

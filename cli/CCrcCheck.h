@@ -6,6 +6,7 @@
 
 #include "chips/MergeWorker.h"
 #include "framework/core/CFileException.h"
+#include "framework/core/CFolder.h"
 #include "framework/core/CString.h"
 
 #include <atomic>
@@ -14,13 +15,15 @@
 #include <thread>
 #include <vector>
 
-enum class CrcEnd { done, openFailed, readFailed, stopped };
+enum class CrcEnd { done, openFailed, readFailed, changed, stopped };
 
 struct PIECESCRC {
     CrcEnd end = CrcEnd::done;
     uint32_t nCrc = 0;        // of all pieces in order, when done
     ULONGLONG nBytes = 0;     // bytes read
     CFileException error;     // when a piece would not open or read
+    std::vector<FILEIDENTITY> read;  // each piece's file as it was read, from its first byte to its last
+    CString strChanged;       // the piece that was written to or replaced while it was read
 };
 
 // Reads the pieces in order; stop is asked before every block and ends the reading when TRUE.
@@ -39,6 +42,7 @@ public:
     // Starts the reading; FALSE when its thread could not be started.
     BOOL Start();
     MergeVerdict Approve(CWorkerRun& run, WORKERFAILURE& why) override;
+    void ChipCopied(UINT nChip, const FILEIDENTITY& copied) override;
     // TRUE when the check refused because the bytes did not match (not because a read failed).
     BOOL FoundMismatch() const { return m_bMismatch; }
 
@@ -50,6 +54,9 @@ private:
     BOOL m_bHasCrc;
     uint32_t m_nCrc;
     BOOL m_bMismatch = FALSE;
+    // The file the worker copied, per piece (worker's thread only, like Approve).
+    std::vector<FILEIDENTITY> m_vecCopied;
+    std::vector<BYTE> m_vecCopiedKnown;
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bDone{false};
     PIECESCRC m_result;  // written by the thread before m_bDone

@@ -221,6 +221,7 @@ const FAILUREWORDS g_failureWords[] = {
     {IDP_REPAIR_STOPPED, u"the repair was stopped"},
     {IDP_REBUILT_WITH_OTHER_DIGEST, u"%s was rebuilt with another SHA-256 than the set gives; nothing was replaced"},
     {IDP_TOO_MANY_TO_REBUILD, u"too many chips are missing or damaged for the recovery chips to rebuild"},
+    {IDP_CHANGED_WHILE_HASHED, u"%s changed while its checksum was being made"},
 };
 
 CString DescribeFileAction(const CFileException& e, FileAction action)

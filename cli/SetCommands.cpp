@@ -303,6 +303,9 @@ int VerifyNumberedSet(const CLIOPTIONS& opt, const CString& strBase, int nDigits
                 case CrcEnd::stopped: SayError(u"verify cancelled"); return EXIT_CANCELED;
                 case CrcEnd::openFailed: SayError(u"cannot read " + DescribeFailure(crc.error)); return EXIT_OPEN_FAILED;
                 case CrcEnd::readFailed: SayError(u"cannot read " + DescribeFailure(crc.error)); return EXIT_IO_FAILED;
+                case CrcEnd::changed:
+                    SayError(QuoteName(crc.strChanged) + u" changed while it was being read");
+                    return EXIT_IO_FAILED;
                 }
                 if (crc.nCrc != sidecar.nCrc) Problem(report, strSidecar, u"the pieces joined do not match its CRC-32");
             }

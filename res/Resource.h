@@ -149,3 +149,5 @@
 #define IDP_REBUILT_WITH_OTHER_DIGEST 61397
 #define IDP_TOO_MANY_TO_REBUILD 61398
 #define IDP_REBUILD_UNEXPECTED_ERROR 61399
+// A file the checksums read that was another file, or held other bytes, at another read of it.
+#define IDP_CHANGED_WHILE_HASHED 61400

@@ -115,6 +115,7 @@ const AFX_STRING_ENTRY g_strings[] = {
     {IDP_REBUILT_WITH_OTHER_DIGEST, u"%s was rebuilt with another SHA-256 than the set gives; nothing was replaced."},
     {IDP_TOO_MANY_TO_REBUILD, u"Too many chips are missing or damaged for the recovery chips to rebuild."},
     {IDP_REBUILD_UNEXPECTED_ERROR, u"The rebuild stopped on an unexpected error."},
+    {IDP_CHANGED_WHILE_HASHED, u"%s changed while its checksum was being made."},
     {IDP_CHIP_DOES_NOT_MATCH_RECOVERY, u"The chip does not match its digest in the recovery chips, so nothing was replaced:\n%s"},
     {IDS_REBUILD_LINE, u"Checking the chips by the recovery chips and rebuilding any that are missing or damaged"},
 };

@@ -166,6 +166,7 @@ AD Text2=Keep all the chips of a set together. Thank you for using Tarvex!
 61397=%s was rebuilt with another SHA-256 than the set gives; nothing was replaced.
 61398=Too many chips are missing or damaged for the recovery chips to rebuild.
 61399=The rebuild stopped on an unexpected error.
+61400=%s changed while its checksum was being made.
 """,
     "CHS": """\
 ; Tarvex 界面文字：简体中文
@@ -321,6 +322,7 @@ AD Text2=请把同一组分块文件放在一起保存。感谢您使用 Tarvex�
 61397=%s 重建后的 SHA-256 与集合给出的不同；未替换任何文件。
 61398=缺失或损坏的分块太多，恢复分块无法重建。
 61399=重建因意外错误而停止。
+61400=%s 在计算校验和期间发生了变化。
 """,
     "CHT": """\
 ; Tarvex 介面文字：繁體中文
@@ -476,6 +478,7 @@ AD Text2=請將同一組分割檔放在一起保存。感謝您使用 Tarvex！
 61397=%s 重建後的 SHA-256 與集合所給的不同；未取代任何檔案。
 61398=遺失或損毀的分割檔太多，復原分割檔無法重建。
 61399=重建因未預期的錯誤而停止。
+61400=%s 在計算總和檢查碼期間發生了變化。
 """,
     "JAP": """\
 ; Tarvex の表示テキスト：日本語
@@ -631,6 +634,7 @@ AD Text2=分割ファイルはまとめて保管してください。ご利用�
 61397=%s を作り直した結果の SHA-256 がセットの示す値と違います。何も置き換えていません。
 61398=見つからないチップや壊れたチップが多すぎて、リカバリチップでは作り直せません。
 61399=予期しないエラーで作り直しが止まりました。
+61400=%s はチェックサムの計算中に変更されました。
 """,
 }
 

@@ -4,6 +4,7 @@
 // open never blocks (a FIFO or a device put in a file's place is refused, not waited on).
 
 #include "framework/core/CFileException.h"
+#include "framework/core/CFolder.h"
 #include "framework/core/CString.h"
 
 class CSequentialReader {
@@ -26,6 +27,8 @@ public:
     void Close();
 
     BOOL IsOpen() const { return m_fd >= 0; }
+    // Who the open file is, and what it holds now; FALSE when not open.
+    BOOL GetIdentity(FILEIDENTITY& identity) const { return AfxGetFileIdentity(m_fd, identity); }
     ULONGLONG GetLength() const;
 
 private:

@@ -101,4 +101,69 @@ TEST(CliOwnership, ChipThatIsALinkIsRefused)
     EXPECT_TRUE(fs::is_empty(dir.file("out")));
 }
 
+// A merge that checks what it joins vouches only for bytes it read itself: a chip swapped for
+// another file after its checksum was made, but before the join copied it, is refused rather
+// than joined under a digest of what it used to hold. The checksums read at full speed while
+// strace holds the join. Rows: this program's set with its list, and another tool's pieces
+// with their CRC-32 sidecar.
+struct SwappedSet {
+    const char* name;
+    void (*write)(const TempDir& dir);  // the set in set/, from film.avi
+    const char* chosen;
+    const char* swapped;  // the piece replaced mid-run
+};
+
+void PrintTo(const SwappedSet& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CliSwappedAfterChecksum : public ::testing::TestWithParam<SwappedSet> {};
+
+TEST_P(CliSwappedAfterChecksum, IsRefusedAndNothingIsNamed)
+{
+    const SwappedSet& c = GetParam();
+    TempDir dir;
+    WritePatternFile(dir.file("film.avi"), 3 * kMiB, 7);
+    fs::create_directories(dir.file("set"));
+    fs::create_directories(dir.file("out"));
+    c.write(dir);
+    const std::string strSwapped = dir.file(std::string("set/") + c.swapped);
+    fs::copy_file(strSwapped, dir.file("swapped"));
+    FlipByte(dir.file("swapped"), 1000);
+
+    CChildProcess tracer(SlowedCli({"merge", dir.file(std::string("set/") + c.chosen), "--to", dir.file("out"), "--verify"}),
+                         dir.path());
+    const pid_t nChild = TracedChild(tracer.pid());
+    ASSERT_GT(nChild, 0);
+    ASSERT_TRUE(WaitForOpenFileOfSize(nChild, dir.file("out"), kMiB / 2));
+    fs::rename(dir.file("swapped"), strSwapped);
+    CliResult r = tracer.Wait();
+
+    // Had the check come to the piece only after the swap, it would not match instead; either
+    // way the join is refused, naming the piece or its sidecar.
+    EXPECT_NE(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("'" + dir.file("set/")), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.file("out/film.avi")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, CliSwappedAfterChecksum,
+    ::testing::Values(
+        SwappedSet{"OwnSetWithItsList",
+                   [](const TempDir& d) {
+                       ASSERT_EQ(RunCli({"split", d.file("film.avi"), "--size", "1", "--to", d.file("set"), "--checksum"}).status,
+                                 0);
+                   },
+                   "film.avi.DQK", "film.avi.D03"},
+        SwappedSet{"PiecesWithTheirCrc",
+                   [](const TempDir& d) {
+                       ASSERT_EQ(Shell("cd '" + d.path() + "' && split -b 1M -a 3 --numeric-suffixes=1 film.avi set/film.avi. && "
+                                       "python3 -c 'import zlib; print(\"size=%d\\ncrc32=%08X\" % (3145728, "
+                                       "zlib.crc32(open(\"film.avi\", \"rb\").read())))' > set/film.avi.crc"),
+                                 0);
+                   },
+                   "film.avi.001", "film.avi.003"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
