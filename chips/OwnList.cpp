@@ -2,6 +2,7 @@
 
 #include "chips/ChipNaming.h"
 #include "chips/ChipSizing.h"
+#include "framework/core/CFile.h"
 #include "framework/core/CSequentialReader.h"
 
 #include <string>
@@ -96,4 +97,46 @@ BOOL ReadOwnChecksumList(const CFolder& folder, const CString& strName, OWNLIST&
     }
     if (!bChip) list = OWNLIST{};
     return bChip;
+}
+
+BOOL ChecksumListNameIsFree(const CString& strFolder, const CString& strName)
+{
+    CFolder folder;
+    if (!folder.Open(strFolder)) return TRUE;
+    return folder.GetEntryKind(ChecksumListName(strName)) == EntryKind::missing || IsOwnChecksumList(folder, strName);
+}
+
+CHECKSUMLIST MakeSetChecksumList(const CString& strName, const std::vector<std::string>& chipDigests,
+                                 const std::string& wholeDigest)
+{
+    CHECKSUMLIST list;
+    for (size_t i = 0; i < chipDigests.size(); ++i) list.emplace_back(ChipPath(strName, INT(i + 1)).ToUtf8(), chipDigests[i]);
+    list.emplace_back(strName.ToUtf8(), wholeDigest);
+    return list;
+}
+
+std::string FormatChecksums(const CHECKSUMLIST& list)
+{
+    std::string text;
+    for (const auto& [name, digest] : list) {
+        const bool bEscape = name.find_first_of("\\\n\r") != std::string::npos;
+        if (bEscape) text += '\\';
+        text += digest + "  ";
+        for (char c : name) {
+            if (bEscape && c == '\\') text += "\\\\";
+            else if (bEscape && c == '\n') text += "\\n";
+            else if (bEscape && c == '\r') text += "\\r";
+            else text += c;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+BOOL WriteChecksumFile(const CString& strPath, const CHECKSUMLIST& list, UINT nMode, CFileException* pError)
+{
+    // A new file, unnamed until it is written and on the disk, so that no earlier entry (a
+    // link, a user's own file at a scratch name) is written through or taken.
+    const std::string text = FormatChecksums(list);
+    return AfxWriteNewFile(strPath, text.data(), UINT(text.size()), nMode, pError);
 }

@@ -1,7 +1,6 @@
 #include "cli/ChecksumFile.h"
 
 #include "cli/CliOutput.h"
-#include "framework/core/CFile.h"
 #include "framework/core/CSequentialReader.h"
 
 namespace {
@@ -78,24 +77,6 @@ CString ChecksumPathOf(const CString& strBase)
     return strBase + u".sha256";
 }
 
-std::string FormatChecksums(const CHECKSUMLIST& list)
-{
-    std::string text;
-    for (const auto& [name, digest] : list) {
-        const bool bEscape = name.find_first_of("\\\n\r") != std::string::npos;
-        if (bEscape) text += '\\';
-        text += digest + "  ";
-        for (char c : name) {
-            if (bEscape && c == '\\') text += "\\\\";
-            else if (bEscape && c == '\n') text += "\\n";
-            else if (bEscape && c == '\r') text += "\\r";
-            else text += c;
-        }
-        text += '\n';
-    }
-    return text;
-}
-
 void ParseChecksums(const std::string& strText, CHECKSUMLIST& list, std::vector<size_t>& vecSkipped)
 {
     list.clear();
@@ -120,17 +101,6 @@ std::string FindChecksum(const CHECKSUMLIST& list, const std::string& strName)
     for (const auto& [name, digest] : list)
         if (name == strName) return digest;
     return {};
-}
-
-BOOL WriteChecksumFile(const CString& strPath, const CHECKSUMLIST& list, UINT nMode, CString& strFailure)
-{
-    // A new file, unnamed until it is written and on the disk, so that no earlier entry (a
-    // link, a user's own file at a scratch name) is written through or taken.
-    const std::string text = FormatChecksums(list);
-    CFileException e;
-    if (AfxWriteNewFile(strPath, text.data(), UINT(text.size()), nMode, &e)) return TRUE;
-    strFailure = u"cannot write " + DescribeFailure(e);
-    return FALSE;
 }
 
 BOOL ReadChecksumFile(const CString& strPath, CHECKSUMLIST& list, CString& strFailure, std::vector<CString>* pWarnings)

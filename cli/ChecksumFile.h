@@ -6,14 +6,11 @@
 // line it cannot read is skipped with a warning rather than failing the whole list, and a line
 // that names a file outside the set's folder (a "/" after an optional leading "./") is such a line.
 
+#include "chips/OwnList.h"
 #include "framework/core/CString.h"
 
 #include <string>
-#include <utility>
 #include <vector>
-
-// (file name, digest in lower-case hex) in file order.
-using CHECKSUMLIST = std::vector<std::pair<std::string, std::string>>;
 
 // A list larger than this is not one of a set's lists, and is not read.
 constexpr size_t MAX_CHECKSUM_FILE = 1u << 20;
@@ -21,18 +18,12 @@ constexpr size_t MAX_CHECKSUM_FILE = 1u << 20;
 // strBase + ".sha256".
 CString ChecksumPathOf(const CString& strBase);
 
-// The file's text for these names and digests.
-std::string FormatChecksums(const CHECKSUMLIST& list);
 // Parses a file's text into list; the number (from 1) of each line that is neither a checksum
 // line, a comment nor blank goes to vecSkipped.
 void ParseChecksums(const std::string& strText, CHECKSUMLIST& list, std::vector<size_t>& vecSkipped);
 // The digest listed for strName (its first line), or an empty string.
 std::string FindChecksum(const CHECKSUMLIST& list, const std::string& strName);
 
-// Writes the file as a new entry, with permission bits nMode under the umask, and gives it its
-// name once it is on the disk, so that no reader ever finds half a list and a link of that name
-// is replaced, not written through. FALSE with a one-line text naming the file and the reason.
-BOOL WriteChecksumFile(const CString& strPath, const CHECKSUMLIST& list, UINT nMode, CString& strFailure);
 // Reads and parses the file. FALSE with a one-line text naming the file and the reason when it
 // will not read, is larger than MAX_CHECKSUM_FILE, or holds no checksum line at all; one warning
 // line per skipped line goes to *pWarnings when given.

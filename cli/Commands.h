@@ -23,10 +23,6 @@ int MendBeforeMerge(const CString& strChosen);
 // or EXIT_REFUSED with its message said.
 int CheckDestinationFolder(const CString& strFolder);
 
-// TRUE when NAME.sha256 in folder strFolder is missing or this program's list of set NAME, so
-// that a split may write its own list there.
-BOOL ChecksumListIsFree(const CString& strFolder, const CString& strName);
-
 // merge --to -: the set strBase of nChips chips, which CheckChipSet found as chips says, joined
 // to standard output. NAME is strName.
 int MergeToStream(const CLIOPTIONS& opt, const CString& strBase, const CString& strName, UINT nChips,

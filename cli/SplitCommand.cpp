@@ -49,13 +49,6 @@ CString PlanProblem(const CString& strSource, ULONGLONG nFileSize, ULONGLONG nSi
 }
 }
 
-BOOL ChecksumListIsFree(const CString& strFolder, const CString& strName)
-{
-    CFolder folder;
-    if (!folder.Open(strFolder)) return TRUE;
-    return folder.GetEntryKind(ChecksumListName(strName)) == EntryKind::missing || IsOwnChecksumList(folder, strName);
-}
-
 int CheckDestinationFolder(const CString& strFolder)
 {
     // Its length first: a path beyond the system's limit cannot even be looked up.
@@ -123,7 +116,7 @@ int RunSplit(const CLIOPTIONS& opt)
     // A list of this program's for an earlier set is the worker's to remove; any other file of
     // that name is the user's, and a new list may not take its place.
     const CString strChecksums = ChecksumPathOf(strBase);
-    if (opt.bChecksum && !ChecksumListIsFree(strFolder, strName)) {
+    if (opt.bChecksum && !ChecksumListNameIsFree(strFolder, strName)) {
         SayError(QuoteName(strChecksums) + u" is not a checksum list of this program's, so it is left as it is and no "
                                            u"list is written; move it away or split without --checksum");
         return EXIT_REFUSED;
@@ -209,18 +202,15 @@ int RunSplit(const CLIOPTIONS& opt)
             SayError(DescribeWorkerFailure(failure));
             return EXIT_IO_FAILED;
         }
-        CHECKSUMLIST list;
-        for (size_t i = 0; i < vecPieces.size(); ++i)
-            list.emplace_back(ChipPath(strName, INT(i + 1)).ToUtf8(), digests.chips[i]);
-        list.emplace_back(strName.ToUtf8(), digests.whole);
+        const CHECKSUMLIST list = MakeSetChecksumList(strName, digests.chips, digests.whole);
         wholeDigest = digests.whole;
-        if (!ChecksumListIsFree(strFolder, strName)) {
+        if (!ChecksumListNameIsFree(strFolder, strName)) {
             SayError(QuoteName(strChecksums) + u" appeared during the run and is not this program's; no list is written");
             return EXIT_IO_FAILED;
         }
-        CString strFailure;
-        if (!WriteChecksumFile(strChecksums, list, source.nMode & 0666, strFailure)) {
-            SayError(strFailure);
+        CFileException e;
+        if (!WriteChecksumFile(strChecksums, list, source.nMode & 0666, &e)) {
+            SayError(u"cannot write " + DescribeFailure(e));
             return EXIT_IO_FAILED;
         }
     }

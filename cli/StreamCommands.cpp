@@ -390,7 +390,7 @@ int SplitFromStream(const CLIOPTIONS& opt)
         return EXIT_REFUSED;
     }
     const CString strChecksums = ChecksumPathOf(set.strBase);
-    if (opt.bChecksum && !ChecksumListIsFree(opt.strFolder, opt.strName)) {
+    if (opt.bChecksum && !ChecksumListNameIsFree(opt.strFolder, opt.strName)) {
         SayError(QuoteName(strChecksums) + u" is not a checksum list of this program's, so it is left as it is and no "
                                            u"list is written; move it away or split without --checksum");
         return EXIT_REFUSED;
@@ -494,17 +494,14 @@ int SplitFromStream(const CLIOPTIONS& opt)
     std::string whole;
     if (opt.bChecksum) {
         whole = wholeDigest.Finish();
-        CHECKSUMLIST list;
-        for (size_t i = 0; i < vecDigests.size(); ++i)
-            list.emplace_back(ChipPath(set.strName, INT(i + 1)).ToUtf8(), vecDigests[i]);
-        list.emplace_back(set.strName.ToUtf8(), whole);
-        CString strFailure;
-        if (!ChecksumListIsFree(opt.strFolder, opt.strName)) {
+        const CHECKSUMLIST list = MakeSetChecksumList(set.strName, vecDigests, whole);
+        if (!ChecksumListNameIsFree(opt.strFolder, opt.strName)) {
             SayError(QuoteName(strChecksums) + u" appeared during the run and is not this program's; no list is written");
             return EXIT_IO_FAILED;
         }
-        if (!WriteChecksumFile(strChecksums, list, 0666, strFailure)) {
-            SayError(strFailure);
+        CFileException listError;
+        if (!WriteChecksumFile(strChecksums, list, 0666, &listError)) {
+            SayError(u"cannot write " + DescribeFailure(listError));
             return EXIT_IO_FAILED;
         }
     }

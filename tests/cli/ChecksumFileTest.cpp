@@ -82,7 +82,8 @@ TEST(ChecksumList, FileRoundTripAndLimits)
     TempDir dir;
     const CHECKSUMLIST list{{"f.D01", kLower}, {"f", kLower}};
     CString strFailure;
-    ASSERT_TRUE(WriteChecksumFile(dir.cfile("f.sha256"), list, 0644, strFailure)) << strFailure.ToUtf8();
+    CFileException e;
+    ASSERT_TRUE(WriteChecksumFile(dir.cfile("f.sha256"), list, 0644, &e)) << e.GetErrorMessage().ToUtf8();
     CHECKSUMLIST back;
     std::vector<CString> warnings;
     ASSERT_TRUE(ReadChecksumFile(dir.cfile("f.sha256"), back, strFailure, &warnings));
@@ -119,8 +120,8 @@ TEST(ChecksumList, WriterReplacesALinkInsteadOfFollowingIt)
     TempDir dir;
     WriteFile(dir.file("victim"), {1, 2, 3});
     std::filesystem::create_symlink(dir.file("victim"), dir.file("f.sha256"));
-    CString strFailure;
-    ASSERT_TRUE(WriteChecksumFile(dir.cfile("f.sha256"), {{"f", kLower}}, 0644, strFailure)) << strFailure.ToUtf8();
+    CFileException e;
+    ASSERT_TRUE(WriteChecksumFile(dir.cfile("f.sha256"), {{"f", kLower}}, 0644, &e)) << e.GetErrorMessage().ToUtf8();
     EXPECT_EQ(ReadFile(dir.file("victim")), (std::vector<unsigned char>{1, 2, 3}));
     EXPECT_FALSE(std::filesystem::is_symlink(dir.file("f.sha256")));
 }
