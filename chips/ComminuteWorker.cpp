@@ -5,6 +5,7 @@
 #include "chips/ChipSizing.h"
 #include "chips/HeaderChip.h"
 #include "chips/OwnList.h"
+#include "chips/OwnRecoveryChips.h"
 #include "chips/PathBuffer.h"
 #include "chips/RecoveryWriter.h"
 #include "framework/core/CFileFlusher.h"
@@ -83,7 +84,8 @@ BOOL NamePending(CWorkerRun& run, SPLITOUTPUT& out, BOOL bAll)
 
 // Before any file is written: the source still has the size the plan was made for, the plan
 // makes a whole set of it, the folder is held and NAME claimed in it, and an older header chip
-// of NAME, and an older list of this program's for NAME, are gone, so that a run that does not
+// of NAME, an older list of this program's for NAME and, without recovery chips to write, an
+// older set's recovery chips of this program's are gone, so that a run that does not
 // finish leaves nothing that vouches for chips it did not count.
 BOOL PrepareSplit(CWorkerRun& run, const CFile& fileSource, const CString& strFolder, SPLITOUTPUT& out)
 {
@@ -106,6 +108,9 @@ BOOL PrepareSplit(CWorkerRun& run, const CFile& fileSource, const CString& strFo
     }
     if (!out.folder.Remove(HeaderChipPath(out.strName), &e)) return run.Fail(e, FileAction::remove);
     if (IsOwnChecksumList(out.folder, out.strName) && !out.folder.Remove(ChecksumListName(out.strName), &e))
+        return run.Fail(e, FileAction::remove);
+    // Recovery chips of an earlier set would describe chips that are no longer there.
+    if (!g_pComminuteRecovery && !RemoveOwnRecoveryChips(out.folder, out.strName, 1, &e))
         return run.Fail(e, FileAction::remove);
     return TRUE;
 }

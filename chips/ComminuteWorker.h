@@ -5,7 +5,8 @@
 //
 // The destination folder is held open for the run and NAME claimed in it, so a second writer of
 // the same set is refused and a folder swapped meanwhile redirects nothing. An older NAME.DQK,
-// and an older list of this program's for NAME, are removed before chip 1 is created. Every chip
+// an older list of this program's for NAME and, for a split without recovery chips, recovery
+// chips of this program's of NAME are removed before chip 1 is created. Every chip
 // and the header chip is a new file, unnamed until it is complete, that then replaces the entry
 // of its name (never written through a link) and takes the source's permission bits under the
 // umask; each complete chip is on disk before the header chip is written, the header chip before

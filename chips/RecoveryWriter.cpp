@@ -1,6 +1,7 @@
 #include "chips/RecoveryWriter.h"
 
 #include "chips/ChipNaming.h"
+#include "chips/OwnRecoveryChips.h"
 #include "chips/RecoveryCodec.h"
 #include "framework/core/FileAt.h"
 #include "framework/core/FileCopy.h"
@@ -86,8 +87,7 @@ BOOL CRecoveryWriter::CopySet(CWorkerRun& run, CFile& fileSource, std::vector<st
     m_header.nSourceSize = nSourceSize;
 
     CFileException e;
-    for (UINT r = k + 1; r <= MAX_RECOVERY_TOTAL; ++r)
-        if (!folder.Remove(RecoveryChipPath(strName, INT(r)), &e)) return run.Fail(e, FileAction::remove);
+    if (!RemoveOwnRecoveryChips(folder, strName, k + 1, &e)) return run.Fail(e, FileAction::remove);
     m_vecFiles.clear();
     for (UINT r = 1; r <= k; ++r) {
         m_vecFiles.push_back(std::make_unique<CFile>());

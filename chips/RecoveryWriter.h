@@ -33,7 +33,7 @@ public:
     // Copies a whole set: fileSource (read at offsets, its position untouched) into vecChips,
     // the data chips, new and empty, of chip size nChipSize, for a source of nSourceSize bytes,
     // with the recovery chips of NAME strName created in folder beside them with mode nMode.
-    // Recovery chips of NAME numbered above K, an earlier set's, are removed first. One progress message per block of every chip, the state tested after
+    // Recovery chips of this program's numbered above K, an earlier set's, are removed first. One progress message per block of every chip, the state tested after
     // every stripe. nCopied is what reached the data chips; end says how the copy ended: endOfFile when the
     // source ended early. FALSE
     // when a file failed (the failure is noted in run).

@@ -18,8 +18,6 @@
 #include "framework/core/InterruptSignal.h"
 #include "framework/core/Terminal.h"
 
-#include <cstdio>
-
 namespace {
 // The smallest whole number of MiB whose chips cut nFileSize bytes into at most nParts chips.
 ULONGLONG ChipSizeForParts(ULONGLONG nFileSize, UINT nParts)
@@ -149,12 +147,6 @@ int RunSplit(const CLIOPTIONS& opt)
         return EXIT_IO_FAILED;
     }
 
-    // Recovery chips of an earlier set of NAME would describe chips that are no longer there.
-    if (!opt.nRecovery)
-        for (UINT r = 1; r <= MAX_RECOVERY_TOTAL; ++r) {
-            const CString strOld = RecoveryChipPath(strBase, INT(r));
-            if (AfxGetFileKind(strOld) == AFX_FILE_REGULAR) std::remove(strOld.ToUtf8().c_str());
-        }
     CRecoveryWriter recovery(opt.nRecovery);
     g_pComminuteRecovery = opt.nRecovery ? &recovery : nullptr;
 

@@ -14,6 +14,7 @@
 #include "chips/ChipSizing.h"
 #include "chips/HeaderChip.h"
 #include "chips/OwnList.h"
+#include "chips/OwnRecoveryChips.h"
 #include "chips/PathBuffer.h"
 #include "chips/RecoverySet.h"
 #include "chips/WorkerInputs.h"
@@ -303,17 +304,14 @@ BOOL NameChip(STREAMSET& set, CFile& fileChip)
 }
 
 // Before chip 1 takes its name: an older header chip of NAME, an older list of this program's
-// and older recovery chips would vouch for chips that are no longer theirs. FALSE with the
+// and older recovery chips of this program's would vouch for chips that are no longer theirs. FALSE with the
 // failure kept.
 BOOL RemoveOlderSet(STREAMSET& set)
 {
     CFileException e;
     BOOL bOk = set.folder.Remove(HeaderChipPath(set.strName), &e);
     if (bOk && IsOwnChecksumList(set.folder, set.strName)) bOk = set.folder.Remove(ChecksumListName(set.strName), &e);
-    for (UINT r = 1; bOk && r <= MAX_RECOVERY_TOTAL; ++r) {
-        const CString strOld = RecoveryChipPath(set.strName, INT(r));
-        if (set.folder.GetEntryKind(strOld) == EntryKind::regular) bOk = set.folder.Remove(strOld, &e);
-    }
+    if (bOk) bOk = RemoveOwnRecoveryChips(set.folder, set.strName, 1, &e);
     return bOk || Failed(set, e);
 }
 

@@ -5,6 +5,7 @@
 #include "WorkerHarness.h"
 
 #include "chips/ChipNaming.h"
+#include "chips/OwnRecoveryChips.h"
 #include "chips/RecoveryCodec.h"
 #include "chips/RecoveryFormat.h"
 #include "chips/RecoverySet.h"
@@ -17,7 +18,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <sys/stat.h>
 
 namespace {
 
@@ -445,6 +448,51 @@ TEST(RecoverySplit, StaleRecoveryChipsOfAnEarlierSetGo)
     for (int r = 2; r <= 4; ++r) EXPECT_FALSE(FileExists(RecoveryFile(set.base, r)));
     EXPECT_TRUE(ScanRecoverySet(set.cbase()).IsWhole());
 }
+
+// A later split of NAME with K recovery chips (0: none) removes the earlier set's recovery
+// chips above K only where they are this program's; a user's file, a link, a FIFO or a
+// recovery chip under another number keeps its place and bytes.
+class RecoverySplitOwnership : public ::testing::TestWithParam<UINT> {};
+
+TEST_P(RecoverySplitOwnership, OnlyOurRecoveryChipsOfAnEarlierSetGo)
+{
+    const UINT k = GetParam();
+    RecoveredSet set(3, 10, 4);
+    // R03 holds recovery chip 1's bytes: a valid header, but not of the chip its name says.
+    fs::copy_file(RecoveryFile(set.base, 1), RecoveryFile(set.base, 3), fs::copy_options::overwrite_existing);
+    const std::vector<unsigned char> copied = ReadFile(RecoveryFile(set.base, 3));
+    const std::vector<unsigned char> users = PatternBytes(RECOVERY_HEADER_SIZE + kMiB, 9);
+    WriteFile(RecoveryFile(set.base, 5), users);
+    WriteFile(set.dir.file("elsewhere"), users);
+    fs::create_symlink(set.dir.file("elsewhere"), RecoveryFile(set.base, 6));
+    ASSERT_EQ(mkfifo(RecoveryFile(set.base, 7).c_str(), 0600), 0);
+
+    EXPECT_EQ(PlanSplit(set.source, set.dir.file("set"), 1).verdict, ChipCountVerdict::ok);
+    std::optional<CRecoveryWriter> writer;
+    if (k) writer.emplace(k);
+    g_pComminuteRecovery = k ? &*writer : nullptr;
+    const RunRecord run = RunWorker(kSplitWorker);
+    g_pComminuteRecovery = nullptr;
+    ExpectOrderlyEnd(kSplitWorker, run, TR_FINISHED);
+
+    for (int r = 1; r <= int(k); ++r) EXPECT_TRUE(FileExists(RecoveryFile(set.base, r))) << r;
+    for (int r : {2, 4}) {
+        if (UINT(r) > k) {
+            EXPECT_FALSE(FileExists(RecoveryFile(set.base, r))) << r;
+        }
+    }
+    EXPECT_EQ(ReadFile(RecoveryFile(set.base, 3)), copied);
+    EXPECT_EQ(ReadFile(RecoveryFile(set.base, 5)), users);
+    EXPECT_TRUE(fs::is_symlink(RecoveryFile(set.base, 6)));
+    EXPECT_EQ(ReadFile(set.dir.file("elsewhere")), users);
+    EXPECT_TRUE(fs::is_fifo(RecoveryFile(set.base, 7)));
+    if (!k) {
+        EXPECT_FALSE(FileExists(RecoveryFile(set.base, 1)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Recovery, RecoverySplitOwnership, ::testing::Values(0u, 1u),
+                         [](const auto& test) { return "k" + std::to_string(test.param); });
 
 TEST(RecoverySplit, CancelLeavesNoRecoveryChipAndNoHeader)
 {

@@ -118,6 +118,33 @@ TEST_F(CliRecovery, PlainSplitRemovesAnEarlierSetsRecoveryChips)
     EXPECT_FALSE(FileExists(Recovery(2)));
 }
 
+// A split without recovery chips, of a file or of a stream, removes the earlier set's own
+// recovery chips only: a user's file at such a name, or a recovery chip under another number,
+// keeps its bytes.
+TEST_F(CliRecovery, PlainSplitKeepsWhatIsNotItsOwnRecoveryChip)
+{
+    const std::vector<std::string> commands = {
+        "\"" + CliPath() + "\" split '" + dir.file("film.avi") + "' --size 2 --to '" + dir.file("set") + "'",
+        "cat '" + dir.file("film.avi") + "' | \"" + CliPath() + "\" split - --name film.avi --size 2 --to '" +
+            dir.file("set") + "'",
+    };
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(RunCli({"split", dir.file("film.avi"), "--size", "1", "--to", dir.file("set"), "--recovery", "2"}).status, 0);
+        const std::vector<unsigned char> users = PatternBytes(4096 + kMiB, 3);
+        WriteFile(Recovery(3), users);
+        fs::copy_file(Recovery(1), Recovery(4), fs::copy_options::overwrite_existing);
+        const std::vector<unsigned char> moved = ReadFile(Recovery(4));
+        ASSERT_EQ(Shell(command), 0);
+        EXPECT_FALSE(FileExists(Recovery(1)));
+        EXPECT_FALSE(FileExists(Recovery(2)));
+        EXPECT_EQ(ReadFile(Recovery(3)), users);
+        EXPECT_EQ(ReadFile(Recovery(4)), moved);
+        fs::remove(Recovery(3));
+        fs::remove(Recovery(4));
+    }
+}
+
 TEST(CliRecoveryOptions, RecoveryCountIsChecked)
 {
     TempDir dir;
