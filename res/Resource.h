@@ -14,6 +14,13 @@
 #define ID_LANG_CHS 61216
 #define ID_LANG_CHT 61217
 #define ID_LANG_JAP 61218
+// The Setting menu's items beside the language submenu: the list beside a split set, and the
+// number of recovery chips a split writes.
+#define ID_SETTING_CHECKSUM_LIST 61224
+#define ID_RECOVERY_NONE 61225
+#define ID_RECOVERY_1 61226
+#define ID_RECOVERY_2 61227
+#define ID_RECOVERY_4 61228
 
 // Controls of the split (130) and merge (132) dialogs
 #define IDC_EDIT_SOURCE 1000       // split: source path
@@ -130,6 +137,11 @@
 #define IDS_PROGRESS_SPEED 61281
 #define IDS_PROGRESS_LEFT 61282
 #define IDS_PROGRESS_CHIP 61283
+// What the split dialog says of the checksum list beside the set; 61301 and 61303 hold one %s.
+#define IDP_CHECKSUM_LIST_NOT_OURS 61300
+#define IDP_CHECKSUM_LIST_FAILED 61301
+#define IDP_CHECKSUM_LIST_CANCELED 61302
+#define IDP_CHECKSUM_LIST_APPEARED 61303
 // A merge beside recovery chips: the rebuild before the join, its refusals and its report.
 #define IDP_MERGE_REBUILT 61320
 #define IDP_DAMAGED_KEPT 61321

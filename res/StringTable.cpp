@@ -24,6 +24,11 @@ const AFX_STRING_ENTRY g_strings[] = {
     {ID_LANG_CHS, u"Set Language for UI to Simplified Chinese"},
     {ID_LANG_CHT, u"Set Language for UI to Traditional Chinese"},
     {ID_LANG_JAP, u"Set Language for UI to Japanese"},
+    {ID_SETTING_CHECKSUM_LIST, u"Write the SHA-256 checksums of the chips and the whole file beside every split set"},
+    {ID_RECOVERY_NONE, u"Split without recovery chips"},
+    {ID_RECOVERY_1, u"Write 1 recovery chip with every split: any 1 lost or damaged chip can be rebuilt"},
+    {ID_RECOVERY_2, u"Write 2 recovery chips with every split: any 2 lost or damaged chips can be rebuilt"},
+    {ID_RECOVERY_4, u"Write 4 recovery chips with every split: any 4 lost or damaged chips can be rebuilt"},
 
     // The "\b" of 61204 is a backslash and a b, shown as they stand.
     {IDP_SOURCE_SMALLER_THAN_CHIP, u"The source file is less than cmnt size!\\bYou needn't comminute it at all."},
@@ -96,6 +101,10 @@ const AFX_STRING_ENTRY g_strings[] = {
     {IDS_REASON_NO_MEMORY, u"Cannot allocate memory"},
     {IDP_ALREADY_RUNNING, u"An instance of Tarvex for File has been running!"},
     {IDP_LANG_FILE_FAILED, u"Failed to read lang file!"},
+    {IDP_CHECKSUM_LIST_NOT_OURS, u"%s is not a checksum list of this program's, so it is left as it is and nothing is split. Move it away, or split without writing a checksum file."},
+    {IDP_CHECKSUM_LIST_FAILED, u"The chip files are complete, but the checksum list could not be written:\n%s"},
+    {IDP_CHECKSUM_LIST_CANCELED, u"The chip files are complete, but the checksums were canceled, so no checksum list was written."},
+    {IDP_CHECKSUM_LIST_APPEARED, u"The chip files are complete, but no checksum list was written: %s appeared during the split and is not this program's."},
     {IDS_PROGRESS_BYTES, u"%s of %s"},
     {IDS_PROGRESS_SPEED, u"%s/s"},
     {IDS_PROGRESS_LEFT, u"%s left"},

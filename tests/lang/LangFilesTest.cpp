@@ -25,7 +25,7 @@ const std::set<Pair>& Catalogue()
         };
         add("Application", {"Title"});
         add("File Menu", {"1000", "1001", "1002", "1003"});
-        add("Setting Menu", {"1000", "1001"});
+        add("Setting Menu", {"1000", "1001", "1002", "1003", "1004", "1005", "1006", "1007"});
         add("Lang Menu", {"1000", "1001", "1002", "1003"});
         add("Help Menu", {"1000", "1001"});
         add("Doc Comminute Dialog", {"Dialog Title", "File Size Prompt", "Chip File Totals Prompt", "Group Title Destination",
@@ -66,7 +66,7 @@ std::set<Pair> Keys(const std::vector<Entry>& entries)
 
 TEST(LangFiles, CatalogueHas36Keys)
 {
-    EXPECT_EQ(Catalogue().size(), 36u);
+    EXPECT_EQ(Catalogue().size(), 42u);
 }
 
 // A file counts as a language file by these sections: one left out would refuse a real file that
@@ -89,7 +89,7 @@ TEST(LangFiles, EveryFileHoldsExactlyTheCatalogue)
     for (const LANGENTRY& row : g_langTable) {
         const std::vector<Entry> entries = LoadShipped(row);
         // No key twice, none extra.
-        EXPECT_EQ(entries.size(), 36u + size_t(MESSAGE_ID_COUNT)) << CString(row.szCode).ToUtf8();
+        EXPECT_EQ(entries.size(), 42u + size_t(MESSAGE_ID_COUNT)) << CString(row.szCode).ToUtf8();
         EXPECT_EQ(Keys(entries), english) << CString(row.szCode).ToUtf8();
     }
 }

@@ -71,7 +71,7 @@ TEST_P(LanguageFileLoad, OverTheEnglishTexts)
     const LoadCase& c = GetParam();
     CIniReader reader = English();
     const std::vector<Entry> before = Dump(reader);
-    ASSERT_EQ(before.size(), 36u + size_t(MESSAGE_ID_COUNT));
+    ASSERT_EQ(before.size(), 42u + size_t(MESSAGE_ID_COUNT));
 
     EXPECT_EQ(LoadLanguage(reader, Fixture(c.file)), c.bLoaded ? TRUE : FALSE);
     EXPECT_EQ(reader.GetFilePath(), CString::FromUtf8(Fixture(c.file)));
