@@ -135,6 +135,22 @@ BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR
     return settings.status() == QSettings::NoError;
 }
 
+UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault)
+{
+    QSettings settings(AfxToQString(m_strRegistryKey), AfxToQString(AfxGetAppName()));
+    bool bOk = false;
+    const int nValue = settings.value(SettingsKey(lpszSection, lpszEntry)).toInt(&bOk);
+    return UINT(bOk ? nValue : nDefault);
+}
+
+BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue)
+{
+    QSettings settings(AfxToQString(m_strRegistryKey), AfxToQString(AfxGetAppName()));
+    settings.setValue(SettingsKey(lpszSection, lpszEntry), nValue);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
 void CWinApp::OnAppExit()
 {
     if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);

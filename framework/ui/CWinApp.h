@@ -34,6 +34,9 @@ public:
     void SetRegistryKey(LPCTSTR lpszRegistryKey);
     CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
     BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
+    // nDefault when the entry is missing or not a whole number.
+    UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
+    BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
 
     // The framework's Exit: closes the main window, which ends the message loop.
     void OnAppExit();
