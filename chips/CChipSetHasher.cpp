@@ -96,7 +96,13 @@ BOOL CChipSetHasher::Wait(CHIPDIGESTS& digests, WORKERFAILURE& failure)
     failure = m_readFailure;
     for (const WORKERFAILURE* p : {&m_wholeFailure, &m_chipFailure})
         if (failure.IsEmpty()) failure = *p;
-    if (failure.IsEmpty() && m_bStop) failure = Message(IDP_CHECKSUMS_NOT_FINISHED);
+    // Stop may come from another thread while this one waits.
+    BOOL bStopped;
+    {
+        std::lock_guard guard(m_lock);
+        bStopped = m_bStop;
+    }
+    if (failure.IsEmpty() && bStopped) failure = Message(IDP_CHECKSUMS_NOT_FINISHED);
     // Every chip has its digest unless a thread of the pool never got to start.
     if (failure.IsEmpty() && m_bPerChip && std::any_of(m_digests.chips.begin(), m_digests.chips.end(),
                                                            [](const std::string& s) { return s.empty(); }))

@@ -44,7 +44,7 @@ public:
     // The first nBytes of the set, all chips in order, are copied and may be read. Any thread;
     // never blocks, so the copy's own thread may call it after every block.
     void SetWritten(ULONGLONG nBytes);
-    // Ends the threads at their next step; Wait then fails.
+    // Ends the threads at their next step; Wait then fails. Any thread, also while another waits.
     void Stop();
     // Waits for the threads. FALSE, with what failed (naming the file), when a read failed, a
     // piece was shorter than it should be, or Stop or Ctrl-C came first.
