@@ -5,7 +5,9 @@
 #include "chips/ChipSetCheck.h"
 #include "chips/ChipSizing.h"
 #include "chips/ComminuteWorker.h"
+#include "chips/OwnList.h"
 #include "chips/WorkerInputs.h"
+#include "framework/core/WindowHandle.h"
 #include "framework/ui/AfxMessageBox.h"
 
 namespace {
@@ -26,10 +28,18 @@ BEGIN_MESSAGE_MAP(CComminuteDlg, CTransferDlg)
     ON_WM_LBUTTONDBLCLK()
     ON_MESSAGE(WM_COMMINUTE_PROGRESS, OnComminuteProgress)
     ON_MESSAGE(WM_COMMINUTE_DONE, OnComminuteDone)
+    ON_MESSAGE(WM_COMMINUTE_HASHED, OnChecksumsDone)
 END_MESSAGE_MAP()
 
-CComminuteDlg::CComminuteDlg(CIniReader* pTexts, CWnd* pParent) : CTransferDlg(IDD, g_split, pTexts, pParent)
+CComminuteDlg::CComminuteDlg(CIniReader* pTexts, const SPLITOPTIONS& options, CWnd* pParent)
+    : CTransferDlg(IDD, g_split, pTexts, pParent), m_options(options)
 {
+}
+
+CComminuteDlg::~CComminuteDlg()
+{
+    if (m_pHasher) m_pHasher->Stop();
+    if (m_hashWait.joinable()) m_hashWait.join();
 }
 
 void CComminuteDlg::DoDataExchange(CDataExchange* pDX)
@@ -83,7 +93,7 @@ void CComminuteDlg::OnOK()
     GetDlgItemText(IDC_EDIT_FOLDER, strFolder);
     const UINT nSize = GetDlgItemInt(IDC_EDIT_CHIP_SIZE, nullptr, TRUE);
 
-    if (RefuseWhileWorkerAlive()) return;
+    if (m_bHashing || RefuseWhileWorkerAlive()) return;
     if (strSource.IsEmpty()) {
         Refuse(IDP_SELECT_SOURCE, IDC_EDIT_SOURCE);
         return;
@@ -98,11 +108,11 @@ void CComminuteDlg::OnOK()
     }
 
     // Nothing is created before the source is known to be a regular file that opens.
-    ULONGLONG nSourceSize = 0;
-    if (!CheckFileToRead(strSource, IDC_EDIT_SOURCE, &nSourceSize)) return;
+    READABLEFILE source{};
+    if (!CheckFileToRead(strSource, IDC_EDIT_SOURCE, &source)) return;
 
     const UINT nFactor = m_cboUnit.GetCurSel() != 0 ? UNIT_FACTOR_MBYTES : UNIT_FACTOR_KBYTES;
-    const SPLITPLAN plan = PlanSplit(nSourceSize, nSize, nFactor);
+    const SPLITPLAN plan = PlanSplit(source.nSize, nSize, nFactor);
     if (plan.verdict == ChipCountVerdict::tooSmall) {
         AfxMessageBox(IDP_SOURCE_SMALLER_THAN_CHIP);
         return;
@@ -127,25 +137,138 @@ void CComminuteDlg::OnOK()
         break;
     }
 
+    // An older list of this program's is the worker's to remove; any other file of that name is
+    // the user's, and a new list may not take its place.
+    const CString strBase = SplitChipBaseOf(strSource, strFolder);
+    if (m_options.bChecksumList && !ChecksumListNameIsFree(strFolder, source.strFileName)) {
+        Refuse(LoadMessageText(IDP_CHECKSUM_LIST_NOT_OURS, ChecksumListName(strBase)), IDC_EDIT_FOLDER);
+        return;
+    }
+
     // A set already in the folder is replaced only when the user says so; the worker is told.
-    const CString strTaken = FindSetEntry(SplitChipBaseOf(strSource, strFolder));
+    const CString strTaken = FindSetEntry(strBase);
     if (!strTaken.IsEmpty() && !AskReplace(strTaken)) return;
     g_bComminuteMayReplace = !strTaken.IsEmpty();
 
+    // The chips' bytes are hashed from the source, behind the copy: a chip gets its name only
+    // once it is complete, and under that name an earlier set's chip may still lie until then.
+    ReleaseRunHelpers();
+    if (m_options.bChecksumList) {
+        std::vector<HASHPIECE> vecPieces;
+        for (UINT i = 1; i <= plan.nChipTotal; ++i) {
+            const ULONGLONG nOffset = (i - 1) * plan.nChipSize;
+            vecPieces.push_back({strSource, nOffset, i < plan.nChipTotal ? plan.nChipSize : plan.nSourceSize - nOffset});
+        }
+        m_pHasher = std::make_unique<CChipSetHasher>(std::move(vecPieces));
+        if (!m_pHasher->Start()) {
+            m_pHasher.reset();
+            AfxMessageBox(IDP_WORKER_NOT_STARTED, MB_ICONERROR);
+            return;
+        }
+    }
+    if (m_options.nRecoveryChips) m_pRecovery = std::make_unique<CRecoveryWriter>(m_options.nRecoveryChips);
+    g_pComminuteRecovery = m_pRecovery.get();
+    m_strFolder = strFolder;
+    m_strSetName = source.strFileName;
+    m_nListMode = source.nMode & 0666;
+
     SetDlgItemInt(IDC_EDIT_CHIP_COUNT, plan.nChipTotal, TRUE);
     GetDlgItem(IDC_EDIT_CHIP_COUNT)->UpdateWindow();
-    StartRun({plan.nSourceSize, plan.nBlockTotal, plan.nChipTotal, plan.nBlocksPerChip});
+    if (!StartRun({plan.nSourceSize, plan.nBlockTotal, plan.nChipTotal, plan.nBlocksPerChip})) ReleaseRunHelpers();
 }
 
 LRESULT CComminuteDlg::OnComminuteProgress(WPARAM wParam, LPARAM lParam)
 {
+    if (m_pHasher) m_pHasher->SetWritten(ULONGLONG(wParam) * BLOCK_SIZE);
     OnRunProgress(wParam, lParam);
     return 0;
 }
 
 LRESULT CComminuteDlg::OnComminuteDone(WPARAM wParam, LPARAM lParam)
 {
-    return OnRunDone(wParam, lParam);
+    // The worker has ended: its recovery writer is no longer read.
+    g_pComminuteRecovery = nullptr;
+    if (wParam != TR_FINISHED || !m_pHasher) {
+        ReleaseRunHelpers();
+        return OnRunDone(wParam, lParam);
+    }
+    // The set is complete; its list follows once every byte is hashed, which the copy may have
+    // left behind it. The dialog waits for that without blocking its messages.
+    m_pHasher->SetWritten(m_pHasher->GetTotal());
+    m_bHashing = TRUE;
+    m_bHashCanceled = FALSE;
+    try {
+        m_hashWait = std::thread([this, hWnd = m_hWnd] {
+            const BOOL bDone = m_pHasher->Wait(m_digests, m_hashFailure);
+            ::PostMessage(hWnd, WM_COMMINUTE_HASHED, bDone, 0);
+        });
+    } catch (...) {
+        m_bHashing = FALSE;
+        CString strWhy;
+        strWhy.LoadString(IDP_WORKER_NOT_STARTED);
+        EndWithoutList(LoadMessageText(IDP_CHECKSUM_LIST_FAILED, strWhy));
+    }
+    return 0;
+}
+
+LRESULT CComminuteDlg::OnChecksumsDone(WPARAM wParam, LPARAM)
+{
+    if (m_hashWait.joinable()) m_hashWait.join();
+    m_bHashing = FALSE;
+    if (wParam) {
+        WriteChecksumList();
+        return 0;
+    }
+    CString strText;
+    if (m_bHashCanceled) strText.LoadString(IDP_CHECKSUM_LIST_CANCELED);
+    else strText = LoadMessageText(IDP_CHECKSUM_LIST_FAILED, WordFailure(m_hashFailure));
+    EndWithoutList(strText);
+    return 0;
+}
+
+void CComminuteDlg::WriteChecksumList()
+{
+    const CString strList = PathInFolder(m_strFolder, ChecksumListName(m_strSetName));
+    if (!ChecksumListNameIsFree(m_strFolder, m_strSetName)) {
+        EndWithoutList(LoadMessageText(IDP_CHECKSUM_LIST_APPEARED, strList));
+        return;
+    }
+    CFileException e;
+    if (!WriteChecksumFile(strList, MakeSetChecksumList(m_strSetName, m_digests.chips, m_digests.whole), m_nListMode, &e)) {
+        EndWithoutList(LoadMessageText(IDP_CHECKSUM_LIST_FAILED, WordFailure(WORKERFAILURE::File(e, FileAction::write))));
+        return;
+    }
+    ReleaseRunHelpers();
+    OnRunDone(TR_FINISHED, 0);
+}
+
+void CComminuteDlg::EndWithoutList(const CString& strText)
+{
+    ReleaseRunHelpers();
+    EndProgressLine(strText);
+    AfxMessageBox(strText, MB_ICONERROR);
+    // As after a finished run: the set is whole and no new run starts from here.
+    CDialog::OnOK();
+}
+
+void CComminuteDlg::ReleaseRunHelpers()
+{
+    m_pHasher.reset();
+    m_pRecovery.reset();
+    m_digests = CHIPDIGESTS{};
+    m_hashFailure = WORKERFAILURE{};
+}
+
+BOOL CComminuteDlg::KeepOpenForWorker()
+{
+    if (!m_bHashing) return CTransferDlg::KeepOpenForWorker();
+    const BOOL bYes = AfxMessageBox(IDP_CONFIRM_CANCEL_COMMINUTE, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    // The checksums may have ended while the question was open.
+    if (bYes && m_bHashing) {
+        m_bHashCanceled = TRUE;
+        m_pHasher->Stop();
+    }
+    return TRUE;
 }
 
 void CComminuteDlg::OnLButtonDblClk(UINT nFlags, CPoint point)

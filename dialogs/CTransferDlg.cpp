@@ -1,6 +1,5 @@
 #include "dialogs/CTransferDlg.h"
 
-#include "chips/ReadableFile.h"
 #include "chips/TransferResults.h"
 #include "chips/TransferStates.h"
 #include "dialogs/CFolderPicker.h"
@@ -76,12 +75,12 @@ void CTransferDlg::ReportFileError(const CFileException& e)
     AfxMessageBox(e.GetErrorMessage(), MB_ICONSTOP);
 }
 
-BOOL CTransferDlg::CheckFileToRead(const CString& strPath, int nIDFocus, ULONGLONG* pnSize)
+BOOL CTransferDlg::CheckFileToRead(const CString& strPath, int nIDFocus, READABLEFILE* pFile)
 {
     const READABLEFILE file = CheckReadableFile(strPath);
     switch (file.verdict) {
     case FileVerdict::ok:
-        if (pnSize) *pnSize = file.nSize;
+        if (pFile) *pFile = file;
         return TRUE;
     case FileVerdict::notRegular:
         RefuseNotRegular(strPath, nIDFocus);
@@ -118,7 +117,7 @@ BOOL CTransferDlg::RefuseWhileWorkerAlive()
     return TRUE;
 }
 
-void CTransferDlg::StartRun(const RUNSIZE& size)
+BOOL CTransferDlg::StartRun(const RUNSIZE& size)
 {
     m_pBar->ShowPercent(TRUE);
     m_pBar->SetBarRange(0, int(size.nBlockTotal));
@@ -132,7 +131,9 @@ void CTransferDlg::StartRun(const RUNSIZE& size)
     if (!StartWorker(m_kind.worker, m_hWnd)) {
         AfxMessageBox(IDP_WORKER_NOT_STARTED, MB_ICONERROR);
         RestoreForAnotherAttempt();
+        return FALSE;
     }
+    return TRUE;
 }
 
 LRESULT CTransferDlg::OnRunProgress(WPARAM wParam, LPARAM)

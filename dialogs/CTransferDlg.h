@@ -3,6 +3,7 @@
 // language file, the start of a worker, the cancel question, the table from a worker's result
 // to its message and the next state, and the return to the ready state.
 
+#include "chips/ReadableFile.h"
 #include "chips/WorkerRun.h"
 #include "controls/CPercentProgressCtrl.h"
 #include "dialogs/CProgressLine.h"
@@ -59,8 +60,9 @@ protected:
     // A file that would not open, reported as the framework reports a file exception.
     void ReportFileError(const CFileException& e);
     // Checks a file the run will read: FALSE, having said why (focus to nIDFocus for a file that
-    // is not a regular one), when it is not a regular file that opens. Its size goes to *pnSize.
-    BOOL CheckFileToRead(const CString& strPath, int nIDFocus, ULONGLONG* pnSize = nullptr);
+    // is not a regular one), when it is not a regular file that opens. What was found of it (its
+    // size, mode and name) goes to *pFile.
+    BOOL CheckFileToRead(const CString& strPath, int nIDFocus, READABLEFILE* pFile = nullptr);
 
     // The pickers of both dialogs: the file-open dialog with one filter entry into edit, and the
     // folder browser into the destination field.
@@ -82,8 +84,8 @@ protected:
         UINT nBlocksPerChip;
     };
     // Shows the bar with its range in blocks, disables the inputs and starts the worker. A worker
-    // that cannot start is reported and the dialog is ready again.
-    void StartRun(const RUNSIZE& size);
+    // that cannot start is reported and the dialog is ready again: FALSE.
+    BOOL StartRun(const RUNSIZE& size);
     // The worker's done message, by its result code.
     LRESULT OnRunDone(WPARAM wParam, LPARAM lParam);
     LRESULT OnRunProgress(WPARAM wParam, LPARAM lParam);
@@ -98,12 +100,12 @@ protected:
     // worker still lives after a cancel, the dialog stays and says why.
     void OnCancel() override;
     void OnClose();
+    // TRUE when the request to close was answered here and the dialog stays.
+    virtual BOOL KeepOpenForWorker();
 
     DECLARE_MESSAGE_MAP()
 
 private:
-    // TRUE when the request to close was answered here and the dialog stays.
-    BOOL KeepOpenForWorker();
 
     const TRANSFERKIND& m_kind;
     CIniReader* m_pTexts;

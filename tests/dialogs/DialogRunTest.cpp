@@ -63,7 +63,8 @@ void MakeSparse(const std::string& path, uint64_t nSize)
 
 const DialogKind kSplit = {
     "split",
-    [] { return std::make_unique<CComminuteDlg>(); },
+    // The copy alone: what a list adds is SplitListTest's.
+    [] { return std::make_unique<CComminuteDlg>(nullptr, SPLITOPTIONS{FALSE, 0}); },
     [](const TempDir& dir, CPickerAnswers& pickers, CDialog& dlg) {
         MakeSparse(dir.file("big.bin"), kChips * kChipSize);
         Shell("mkdir -p " + dir.file("out"));

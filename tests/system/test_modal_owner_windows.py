@@ -148,7 +148,7 @@ def main(program):
         wait_for("the split dialog to close", split_closed)
         alive()
         names = sorted(os.listdir(chips))
-        expected = sorted(["film.bin.D%02d" % i for i in range(1, 26)] + ["film.bin.DQK"])
+        expected = sorted(["film.bin.D%02d" % i for i in range(1, 26)] + ["film.bin.DQK", "film.bin.sha256"])
         if names != expected:
             fail("the chip set is %s" % names)
 

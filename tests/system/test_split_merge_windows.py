@@ -51,9 +51,15 @@ def main(program):
         subprocess.run(["split", "-b", "1M", "--numeric-suffixes=1", "-a", "2", source,
                         os.path.join(pieces, "film.bin.D")], check=True)
         expected = sorted(os.listdir(pieces))
-        got = sorted(n for n in os.listdir(chips) if n != "film.bin.DQK")
+        got = sorted(n for n in os.listdir(chips) if n not in ("film.bin.DQK", "film.bin.sha256"))
         if got != expected:
             fail("chips %s, coreutils pieces %s" % (got, expected))
+        # The list a split writes by default checks its chips with sha256sum.
+        with open(os.path.join(chips, "film.bin.sha256"), "rb") as f:
+            lines = [line for line in f.read().splitlines(True) if b".D" in line]
+        if len(lines) != 3 or subprocess.run(["sha256sum", "-c", "--strict", "--quiet", "-"], cwd=chips,
+                                             input=b"".join(lines)).returncode != 0:
+            fail("sha256sum does not accept the chips' lines of the list")
         for name in expected:
             with open(os.path.join(chips, name), "rb") as a, open(os.path.join(pieces, name), "rb") as b:
                 if a.read() != b.read():
