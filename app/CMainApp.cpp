@@ -22,6 +22,24 @@ CMainApp theApp;
 namespace {
 // The named mutex of one copy per user, and the channel beside it.
 constexpr WCHAR INSTANCE_NAME[] = u"Tarvex for File";
+
+// Where the split's choices are kept, beside the language.
+constexpr WCHAR SETTINGS_SECTION[] = u"Settings";
+constexpr WCHAR CHECKSUM_LIST_ENTRY[] = u"ChecksumList";
+constexpr WCHAR RECOVERY_CHIPS_ENTRY[] = u"RecoveryChips";
+
+// The items of the Recovery chips submenu: command, chips written, key in [Setting Menu].
+struct RECOVERYITEM {
+    UINT nCmdID;
+    UINT nChips;
+    LPCTSTR pszMenuKey;
+};
+constexpr RECOVERYITEM g_recoveryItems[] = {
+    {ID_RECOVERY_NONE, 0, u"1004"},
+    {ID_RECOVERY_1, 1, u"1005"},
+    {ID_RECOVERY_2, 2, u"1006"},
+    {ID_RECOVERY_4, 4, u"1007"},
+};
 }
 
 BEGIN_MESSAGE_MAP(CMainApp, CWinApp)
@@ -53,7 +71,8 @@ BOOL CMainApp::InitInstance()
         return FALSE;
     }
 
-    auto* pFrame = new CMainFrame([this] { return GetLanguageTexts(); });
+    LoadSplitOptions();
+    auto* pFrame = new CMainFrame([this] { return GetLanguageTexts(); }, [this] { return m_splitOptions; });
     m_pMainWnd = pFrame;
     if (!pFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
         // The frame went with its window.
@@ -132,6 +151,13 @@ void CMainApp::RebuildMenu()
     CMenu menuSetting;
     menuSetting.CreatePopupMenu();
     menuSetting.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(menuLang.Detach()), m_langReader.GetValue(u"Setting Menu", u"1001"));
+    menuSetting.AppendMenu(MF_SEPARATOR);
+    menuSetting.AppendMenu(MF_STRING, ID_SETTING_CHECKSUM_LIST, m_langReader.GetValue(u"Setting Menu", u"1002"));
+    CMenu menuRecovery;
+    menuRecovery.CreatePopupMenu();
+    for (const RECOVERYITEM& item : g_recoveryItems)
+        menuRecovery.AppendMenu(MF_STRING, item.nCmdID, m_langReader.GetValue(u"Setting Menu", item.pszMenuKey));
+    menuSetting.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(menuRecovery.Detach()), m_langReader.GetValue(u"Setting Menu", u"1003"));
     pMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(menuSetting.Detach()), m_langReader.GetValue(u"Setting Menu", u"1000"));
 
     CMenu menuHelp;
@@ -150,6 +176,24 @@ BOOL CMainApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* p
             if (g_langTable[i].nCmdID != nID) continue;
             if (nCode == CN_COMMAND) SwitchLanguage(i);
             else if (nCode == CN_UPDATE_COMMAND_UI) OnUpdateLanguage(i, static_cast<CCmdUI*>(pExtra));
+            return TRUE;
+        }
+        auto* pCmdUI = static_cast<CCmdUI*>(pExtra);
+        if (nID == ID_SETTING_CHECKSUM_LIST) {
+            if (nCode == CN_COMMAND) SetChecksumList(!m_splitOptions.bChecksumList);
+            else if (nCode == CN_UPDATE_COMMAND_UI) {
+                pCmdUI->SetCheck(m_splitOptions.bChecksumList ? 1 : 0);
+                pCmdUI->Enable();
+            }
+            return TRUE;
+        }
+        for (const RECOVERYITEM& item : g_recoveryItems) {
+            if (item.nCmdID != nID) continue;
+            if (nCode == CN_COMMAND) SetRecoveryChips(item.nChips);
+            else if (nCode == CN_UPDATE_COMMAND_UI) {
+                pCmdUI->SetCheck(m_splitOptions.nRecoveryChips == item.nChips ? 1 : 0);
+                pCmdUI->Enable();
+            }
             return TRUE;
         }
     }
@@ -175,6 +219,28 @@ void CMainApp::OnUpdateLanguage(int nIndex, CCmdUI* pCmdUI)
 {
     pCmdUI->SetCheck(m_nLanguage == nIndex ? 1 : 0);
     pCmdUI->Enable();
+}
+
+void CMainApp::LoadSplitOptions()
+{
+    m_splitOptions.bChecksumList = GetProfileInt(SETTINGS_SECTION, CHECKSUM_LIST_ENTRY, 1) != 0;
+    // A count that no item offers counts as none.
+    const UINT nChips = GetProfileInt(SETTINGS_SECTION, RECOVERY_CHIPS_ENTRY, 0);
+    m_splitOptions.nRecoveryChips = 0;
+    for (const RECOVERYITEM& item : g_recoveryItems)
+        if (item.nChips == nChips) m_splitOptions.nRecoveryChips = nChips;
+}
+
+void CMainApp::SetChecksumList(BOOL bOn)
+{
+    m_splitOptions.bChecksumList = bOn;
+    WriteProfileInt(SETTINGS_SECTION, CHECKSUM_LIST_ENTRY, bOn ? 1 : 0);
+}
+
+void CMainApp::SetRecoveryChips(UINT nChips)
+{
+    m_splitOptions.nRecoveryChips = nChips;
+    WriteProfileInt(SETTINGS_SECTION, RECOVERY_CHIPS_ENTRY, int(nChips));
 }
 
 void CMainApp::OnAppAbout()

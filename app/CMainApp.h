@@ -1,6 +1,7 @@
 #pragma once
 // The application: one copy per user, the interface language and its texts, the main frame.
 
+#include "dialogs/CComminuteDlg.h"
 #include "lang/CIniReader.h"
 
 #include "framework/ui/CWinApp.h"
@@ -31,6 +32,13 @@ public:
 
     // The texts of the loaded language for a window to show, or null when none is loaded.
     CIniReader* GetLanguageTexts();
+
+    // The Setting menu's choices of what a split writes beside its set, read at start-up and
+    // stored in the settings whenever one changes.
+    void LoadSplitOptions();
+    void SetChecksumList(BOOL bOn);
+    void SetRecoveryChips(UINT nChips);
+    SPLITOPTIONS m_splitOptions;
 
     // Row of g_langTable of the loaded language, or LANG_NONE. Not set by the constructor: the
     // one object has static storage, so it is 0 until start-up decides.

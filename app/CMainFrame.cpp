@@ -39,7 +39,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_MESSAGE(WM_OPEN_FILE, OnOpenFile)
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame(std::function<CIniReader*()> languageTexts) : m_languageTexts(std::move(languageTexts))
+CMainFrame::CMainFrame(std::function<CIniReader*()> languageTexts, std::function<SPLITOPTIONS()> splitOptions)
+    : m_languageTexts(std::move(languageTexts)), m_splitOptions(std::move(splitOptions))
 {
 }
 
@@ -78,7 +79,7 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 
 void CMainFrame::OnFileComminute()
 {
-    CComminuteDlg dlg(m_languageTexts());
+    CComminuteDlg dlg(m_languageTexts(), m_splitOptions ? m_splitOptions() : SPLITOPTIONS{});
     dlg.DoModal();
     OpenPendingFiles();
 }
@@ -153,7 +154,7 @@ void CMainFrame::OpenFile(const CString& strPath)
         dlg.DoModal();
         return;
     }
-    CComminuteDlg dlg(m_languageTexts());
+    CComminuteDlg dlg(m_languageTexts(), m_splitOptions ? m_splitOptions() : SPLITOPTIONS{});
     dlg.SetInitialSource(strPath);
     dlg.DoModal();
 }

@@ -2,6 +2,7 @@
 // The main window: a menu bar, the title view as its client area, a status bar.
 
 #include "app/CTitleView.h"
+#include "dialogs/CComminuteDlg.h"
 
 #include "framework/ui/CFrameWnd.h"
 #include "framework/ui/CStatusBar.h"
@@ -15,8 +16,9 @@ class CIniReader;
 class CMainFrame : public CFrameWnd {
 public:
     // languageTexts gives, whenever a dialog opens, the texts of the loaded language, or null
-    // when none is loaded.
-    explicit CMainFrame(std::function<CIniReader*()> languageTexts);
+    // when none is loaded; splitOptions, whenever the split dialog opens, what it writes beside
+    // the set (the defaults when not given).
+    explicit CMainFrame(std::function<CIniReader*()> languageTexts, std::function<SPLITOPTIONS()> splitOptions = {});
     ~CMainFrame() override;
 
     // The view first, then the frame's own map and the application.
@@ -47,6 +49,7 @@ protected:
     CStatusBar m_wndStatusBar;
     CTitleView m_wndView;
     std::function<CIniReader*()> m_languageTexts;
+    std::function<SPLITOPTIONS()> m_splitOptions;
 
 private:
     struct PENDINGFILE {

@@ -14,8 +14,9 @@ protected:
         return {
             {v(u"File Menu", u"1000"), v(u"Setting Menu", u"1000"), v(u"Help Menu", u"1000")},
             {v(u"File Menu", u"1001"), v(u"File Menu", u"1002"), u"-", v(u"File Menu", u"1003")},
-            {v(u"Setting Menu", u"1001")},
+            {v(u"Setting Menu", u"1001"), u"-", v(u"Setting Menu", u"1002"), v(u"Setting Menu", u"1003")},
             {v(u"Lang Menu", u"1000"), v(u"Lang Menu", u"1001"), v(u"Lang Menu", u"1002"), v(u"Lang Menu", u"1003")},
+            {v(u"Setting Menu", u"1004"), v(u"Setting Menu", u"1005"), v(u"Setting Menu", u"1006"), v(u"Setting Menu", u"1007")},
             {v(u"Help Menu", u"1001")},
         };
     }
@@ -24,7 +25,8 @@ protected:
     {
         QMenu* pSetting = BarPopup(1);
         return {BarTexts(), Texts(BarPopup(0)->actions()), Texts(pSetting->actions()),
-                Texts(pSetting->actions().at(0)->menu()->actions()), Texts(BarPopup(2)->actions())};
+                Texts(pSetting->actions().at(0)->menu()->actions()), Texts(pSetting->actions().at(3)->menu()->actions()),
+                Texts(BarPopup(2)->actions())};
     }
 };
 
@@ -38,11 +40,17 @@ TEST_F(LanguageMenu, AfterAnEnglishStartTheBarIsFileSettingHelpWithOneLanguageSu
     const UINT fileIds[] = {ID_FILE_COMMINUTE, ID_FILE_MERGE, 0, ID_APP_EXIT};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(pBar->GetSubMenu(0)->GetMenuItemID(i), fileIds[i]);
     CMenu* pSetting = pBar->GetSubMenu(1);
-    ASSERT_EQ(pSetting->GetMenuItemCount(), 1u);
+    ASSERT_EQ(pSetting->GetMenuItemCount(), 4u);
     CMenu* pLang = pSetting->GetSubMenu(0);
     ASSERT_NE(pLang, nullptr);
     ASSERT_EQ(pLang->GetMenuItemCount(), 4u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(pLang->GetMenuItemID(i), g_langTable[i].nCmdID);
+    EXPECT_EQ(pSetting->GetMenuItemID(2), UINT(ID_SETTING_CHECKSUM_LIST));
+    CMenu* pRecovery = pSetting->GetSubMenu(3);
+    ASSERT_NE(pRecovery, nullptr);
+    const UINT recoveryIds[] = {ID_RECOVERY_NONE, ID_RECOVERY_1, ID_RECOVERY_2, ID_RECOVERY_4};
+    ASSERT_EQ(pRecovery->GetMenuItemCount(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(pRecovery->GetMenuItemID(i), recoveryIds[i]);
     EXPECT_EQ(pBar->GetSubMenu(2)->GetMenuItemID(0), ID_APP_ABOUT);
     EXPECT_EQ(ShownMenu(), ExpectedMenu(m_exeDir.cfile("Lang/ENG.lang")));
     EXPECT_EQ(LanguageChecks(), (std::vector<bool>{true, false, false, false}));
@@ -182,6 +190,9 @@ TEST_F(LanguageMenu, TheStatusBarShowsEnglishPromptsInEveryLanguageAndReadyOther
             {ID_LANG_CHS, u"Set Language for UI to Simplified Chinese"},
             {ID_LANG_CHT, u"Set Language for UI to Traditional Chinese"},
             {ID_LANG_JAP, u"Set Language for UI to Japanese"},
+            {ID_SETTING_CHECKSUM_LIST, u"Write the SHA-256 checksums of the chips and the whole file beside every split set"},
+            {ID_RECOVERY_NONE, u"Split without recovery chips"},
+            {ID_RECOVERY_2, u"Write 2 recovery chips with every split: any 2 lost or damaged chips can be rebuilt"},
         };
         for (const Prompt& p : prompts) {
             QAction* a = ItemAction(p.nID);
