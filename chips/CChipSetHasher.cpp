@@ -52,18 +52,53 @@ BOOL CChipSetHasher::Start()
 {
     try {
         for (SLOT& slot : m_ring) slot.bytes.resize(HASH_READ_SIZE);
-        m_threadRead = std::thread([this] { ReadPieces(); });
-        m_threadWhole = std::thread([this] { HashWhole(); });
+        Launch(m_threadRead, &CChipSetHasher::ReadPieces);
+        Launch(m_threadWhole, &CChipSetHasher::HashWhole);
         if (m_bPerChip) {
             const unsigned nCpus = std::max(1u, std::thread::hardware_concurrency());
             const size_t nThreads = std::min<size_t>({m_vecPieces.size(), MOST_CHIP_THREADS, std::max(1u, nCpus / 2)});
-            for (size_t i = 0; i < nThreads; ++i) m_pool.emplace_back([this] { HashChips(); });
+            m_pool.reserve(nThreads);
+            for (size_t i = 0; i < nThreads; ++i) Launch(m_pool.emplace_back(), &CChipSetHasher::HashChips);
         }
     } catch (...) {
         Stop();
         return FALSE;
     }
     return TRUE;
+}
+
+void CChipSetHasher::Launch(std::thread& t, void (CChipSetHasher::*body)())
+{
+    {
+        std::lock_guard guard(m_lock);
+        ++m_nLive;
+    }
+    try {
+        t = std::thread([this, body] {
+            (this->*body)();
+            {
+                std::lock_guard guard(m_lock);
+                --m_nLive;
+            }
+            m_changed.notify_all();
+        });
+    } catch (...) {
+        std::lock_guard guard(m_lock);
+        --m_nLive;
+        throw;
+    }
+}
+
+ULONGLONG CChipSetHasher::GetHashed() const
+{
+    const ULONGLONG nWhole = m_nHashed.load();
+    return m_bPerChip ? std::min(nWhole, m_nChipsHashed.load()) : nWhole;
+}
+
+BOOL CChipSetHasher::WaitForEnd(std::chrono::milliseconds timeout)
+{
+    std::unique_lock guard(m_lock);
+    return m_changed.wait_for(guard, timeout, [this] { return m_nLive == 0; });
 }
 
 void CChipSetHasher::SetWritten(ULONGLONG nBytes)
@@ -297,6 +332,7 @@ BOOL CChipSetHasher::HashChip(size_t nPiece, std::vector<BYTE>& buffer)
             FailChip(Message(IDP_CHECKSUM_LIBRARY_FAILED));
             return FALSE;
         }
+        m_nChipsHashed.fetch_add(nRead);
         nPiecePos += nRead;
     }
     if (bOpen && !NoteRead(nPiece, reader)) {

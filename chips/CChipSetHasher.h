@@ -13,6 +13,7 @@
 #include "framework/core/CString.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -55,8 +56,12 @@ public:
     BOOL GetReadIdentity(size_t nPiece, FILEIDENTITY& identity) const;
 
     ULONGLONG GetTotal() const { return m_nTotal; }
-    // Bytes the whole-file digest has taken in so far.
-    ULONGLONG GetHashed() const { return m_nHashed.load(); }
+    // Bytes hashed so far, by the slower of the whole file's digest and the chips' (all threads
+    // together): GetTotal only once both have every byte. Any thread; a few atomic loads.
+    ULONGLONG GetHashed() const;
+    // Waits up to timeout for every thread that Start began to end, its digest made or failed:
+    // TRUE once they have (at once when none was started); Wait then only collects.
+    BOOL WaitForEnd(std::chrono::milliseconds timeout);
 
 private:
     static constexpr size_t RING_SLOTS = 4;
@@ -75,12 +80,15 @@ private:
     // Records who piece nPiece's file is, as reader has it open; FALSE when it is not the file,
     // or no longer holds what, the piece's other reads found.
     BOOL NoteRead(size_t nPiece, const CSequentialReader& reader);
+    // Starts t on body, counted among the live threads until body returns.
+    void Launch(std::thread& t, void (CChipSetHasher::*body)());
 
     std::vector<HASHPIECE> m_vecPieces;
     std::vector<ULONGLONG> m_vecStarts;  // where each piece starts in the set
     BOOL m_bPerChip;
     ULONGLONG m_nTotal = 0;
-    std::atomic<ULONGLONG> m_nHashed{0};
+    std::atomic<ULONGLONG> m_nHashed{0};       // by the whole file's digest
+    std::atomic<ULONGLONG> m_nChipsHashed{0};  // by the pool, all chips together
     std::atomic<size_t> m_nNextChip{0};
 
     // The ring and its counters, under m_lock; m_changed tells every waiting thread.
@@ -92,6 +100,7 @@ private:
     BOOL m_bChipFailed = FALSE;  // a thread of the pool failed; the others stop
     ULONGLONG m_nFilled = 0;     // buffers the reader has filled
     ULONGLONG m_nTaken = 0;      // buffers the whole file's digest has taken
+    UINT m_nLive = 0;            // threads started whose body has not returned
     SLOT m_ring[RING_SLOTS];
     std::vector<FILEIDENTITY> m_vecRead;  // per piece, when m_vecReadKnown says so
     std::vector<BYTE> m_vecReadKnown;

@@ -4,7 +4,6 @@
 #include "res/Resource.h"
 
 #include <chrono>
-#include <thread>
 
 namespace {
 // Chip i's bytes, where it lies: every chip but the last holds chip 1's size.
@@ -41,9 +40,9 @@ BOOL CDigestCheck::Start()
 
 MergeVerdict CDigestCheck::Approve(CWorkerRun& run, WORKERFAILURE& why)
 {
-    // The hashing may lag the copy; a cancel meanwhile is seen within a few milliseconds.
-    while (m_hasher.GetHashed() < m_hasher.GetTotal() && run.IsRunning())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The hashing may lag the copy, or have stopped on a failure; a cancel meanwhile is seen
+    // within a few milliseconds.
+    while (run.IsRunning() && !m_hasher.WaitForEnd(std::chrono::milliseconds(5))) continue;
     if (!run.IsRunning()) {
         m_hasher.Stop();
         return MergeVerdict::stopped;

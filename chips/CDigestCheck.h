@@ -24,6 +24,8 @@ public:
     BOOL Start();
     MergeVerdict Approve(CWorkerRun& run, WORKERFAILURE& why) override;
     void ChipCopied(UINT nChip, const FILEIDENTITY& copied) override;
+    // The run's bytes hashed so far, of the set's total; any thread (CChipSetHasher::GetHashed).
+    ULONGLONG GetHashed() const { return m_hasher.GetHashed(); }
     // TRUE when the check refused because a digest did not match (not because a read failed).
     BOOL FoundMismatch() const { return m_bMismatch; }
 

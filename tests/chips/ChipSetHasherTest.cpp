@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdio>
 #include <thread>
 
@@ -133,6 +135,10 @@ TEST_P(ChipSetHasherFails, NamesTheFile)
     CChipSetHasher hasher(pieces, c.bPerChip ? TRUE : FALSE);
     hasher.SetWritten(hasher.GetTotal());
     ASSERT_TRUE(hasher.Start());
+    // The threads end by themselves after a failure, short of the total, so that a caller waiting
+    // for the end is not held.
+    EXPECT_TRUE(hasher.WaitForEnd(std::chrono::seconds(10)));
+    EXPECT_LT(hasher.GetHashed(), hasher.GetTotal());
     CHIPDIGESTS digests;
     WORKERFAILURE failure;
     EXPECT_FALSE(hasher.Wait(digests, failure));
@@ -152,6 +158,30 @@ TEST_P(ChipSetHasherFails, NamesTheFile)
 
 INSTANTIATE_TEST_SUITE_P(Faults, ChipSetHasherFails, testing::ValuesIn(kFails),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The count follows what the copy let the threads read, all digests together, and the threads end
+// only once every byte is in.
+TEST(ChipSetHasher, CountsOnlyWhatTheCopyHasDoneAndEndsAfterTheLastByte)
+{
+    TempDir dir;
+    WriteFile(dir.file("source"), PatternBytes(4 * kMiB, 5));
+    std::vector<HASHPIECE> pieces;
+    for (uint64_t i = 0; i < 4; ++i) pieces.push_back({dir.cfile("source"), i * kMiB, kMiB});
+    CChipSetHasher hasher(pieces);
+    EXPECT_TRUE(hasher.WaitForEnd(std::chrono::milliseconds(0)));  // nothing started
+    ASSERT_TRUE(hasher.Start());
+    hasher.SetWritten(kMiB + 65536);
+    for (int i = 0; i < 1000 && hasher.GetHashed() < kMiB + 65536; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(hasher.WaitForEnd(std::chrono::milliseconds(100)));
+    EXPECT_EQ(hasher.GetHashed(), kMiB + 65536);
+    hasher.SetWritten(4 * kMiB);
+    EXPECT_TRUE(hasher.WaitForEnd(std::chrono::seconds(10)));
+    EXPECT_EQ(hasher.GetHashed(), 4 * kMiB);
+    CHIPDIGESTS digests;
+    WORKERFAILURE failure;
+    EXPECT_TRUE(hasher.Wait(digests, failure)) << failure.nIDMessage;
+}
 
 // A stop while the copy is half-way ends every thread, also those waiting for bytes to come.
 TEST(ChipSetHasher, StopBeforeTheCopyEndedGivesNoDigests)

@@ -76,4 +76,27 @@ TEST(CliFault, VerifyReadError)
     EXPECT_EQ(r.err, "tarvex-cli: cannot read '" + dir.file("f.D02") + "': Input/output error\n");
 }
 
+// A read error in the check of merge --verify: strace counts per thread, and only the check's
+// threads read chip 2 twice (1 MiB at a time; the copy moves it in the kernel and reads once, at
+// its end). The merge fails with the I/O status and names the chip, rather than waiting on a
+// hashing that has stopped.
+TEST(CliFault, MergeVerifyReadError)
+{
+    TempDir dir;
+    WritePatternFile(dir.file("f"), 4 * kMiB + 9, 4);
+    fs::create_directories(dir.file("set"));
+    fs::create_directories(dir.file("back"));
+    ASSERT_EQ(RunCli({"split", dir.file("f"), "--size", "2", "--to", dir.file("set"), "--checksum"}).status, 0);
+    CChildProcess tracer({"strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-P",
+                          dir.file("set/f.D02"), "-e", "trace=read", "-e", "inject=read:error=EIO:when=2", CliPath(), "merge",
+                          dir.file("set/f.DQK"), "--to", dir.file("back"), "--verify"},
+                         dir.path());
+    CliResult r = tracer.Wait();
+    EXPECT_EQ(r.status, 5) << r.out << r.err;
+    EXPECT_NE(r.err.find("tarvex-cli: merge failed: cannot read '" + dir.file("set/f.D02") + "': Input/output error"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(FileExists(dir.file("back/f")));
+}
+
 }  // namespace
