@@ -1,25 +1,30 @@
 #include "cli/CProgressMeter.h"
 
-#include "chips/ChipLayout.h"
+#include "chips/RunProgress.h"
 #include "framework/core/Terminal.h"
 
 #include <algorithm>
 #include <cstdio>
 
-CProgressMeter::CProgressMeter(UINT nTotalBlocks, UINT nChipTotal, UINT nBlocksPerChip, BOOL bShown)
-    : m_nTotalBlocks(nTotalBlocks), m_nChipTotal(nChipTotal), m_nBlocksPerChip(nBlocksPerChip), m_bShown(bShown),
-      m_start(std::chrono::steady_clock::now())
+CProgressMeter::CProgressMeter(ULONGLONG nTotalBytes, UINT nTotalBlocks, UINT nChipTotal, ULONGLONG nChipSize, BOOL bShown)
+    : m_nTotalBytes(nTotalBytes), m_nTotalBlocks(nTotalBlocks), m_nChipTotal(nChipTotal), m_nChipSize(nChipSize),
+      m_bShown(bShown), m_start(std::chrono::steady_clock::now())
 {
 }
 
-std::string CProgressMeter::FormatLine(UINT nBlocks, UINT nTotalBlocks, UINT nChip, UINT nChipTotal, double fSeconds)
+void CProgressMeter::FollowHashing(std::function<ULONGLONG()> hashed)
 {
-    const double fDone = nTotalBlocks ? std::min(1.0, double(nBlocks) / nTotalBlocks) : 1.0;
-    const double fMiB = double(nBlocks) * BLOCK_SIZE / 1048576.0;
+    m_hashed = std::move(hashed);
+}
+
+std::string CProgressMeter::FormatLine(ULONGLONG nDone, ULONGLONG nTotal, UINT nChip, UINT nChipTotal, double fSeconds)
+{
+    const double fDone = nTotal ? std::min(1.0, double(nDone) / double(nTotal)) : 1.0;
+    const double fMiB = double(nDone) / 1048576.0;
     const double fRate = fSeconds > 0 ? fMiB / fSeconds : 0;
     char left[32] = "--:--";
-    if (fRate > 0 && nBlocks > 0) {
-        const double fLeftMiB = double(nTotalBlocks > nBlocks ? nTotalBlocks - nBlocks : 0) * BLOCK_SIZE / 1048576.0;
+    if (fRate > 0 && nDone > 0) {
+        const double fLeftMiB = double(nTotal > nDone ? nTotal - nDone : 0) / 1048576.0;
         const long nLeft = long(fLeftMiB / fRate + 0.5);
         if (nLeft >= 3600) std::snprintf(left, sizeof left, "%ld:%02ld:%02ld", nLeft / 3600, nLeft / 60 % 60, nLeft % 60);
         else std::snprintf(left, sizeof left, "%ld:%02ld", nLeft / 60, nLeft % 60);
@@ -32,11 +37,14 @@ std::string CProgressMeter::FormatLine(UINT nBlocks, UINT nTotalBlocks, UINT nCh
 
 void CProgressMeter::Show(UINT nBlocks)
 {
+    m_nLastBlocks = nBlocks;
     if (!m_bShown) return;
     const double fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-    UINT nChip = m_nBlocksPerChip ? nBlocks / m_nBlocksPerChip + 1 : 1;
-    nChip = std::clamp<UINT>(nChip, 1, std::max<UINT>(1, m_nChipTotal));
-    std::string line = "\r" + FormatLine(nBlocks, m_nTotalBlocks, nChip, m_nChipTotal, fSeconds);
+    const ULONGLONG nCopied = BytesOfBlocks(nBlocks, m_nTotalBlocks, m_nChipSize, m_nTotalBytes);
+    const ULONGLONG nDone = RunBytesDone(nCopied, m_hashed ? m_hashed() : m_nTotalBytes, m_nTotalBytes);
+    const ULONGLONG nChip = m_nChipSize ? nDone / m_nChipSize + 1 : 1;
+    const UINT nChipShown = UINT(std::clamp<ULONGLONG>(nChip, 1, std::max<UINT>(1, m_nChipTotal)));
+    std::string line = "\r" + FormatLine(nDone, m_nTotalBytes, nChipShown, m_nChipTotal, fSeconds);
     // A line as wide as the terminal would wrap, and each redraw would then start a new one.
     const int nColumns = AfxTerminalWidth(STDERR_STREAM);
     if (nColumns > 1 && line.size() > size_t(nColumns)) line.resize(size_t(nColumns));

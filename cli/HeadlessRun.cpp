@@ -5,6 +5,11 @@
 #include "framework/core/CHeadlessTarget.h"
 #include "framework/core/InterruptSignal.h"
 
+namespace {
+// How often the line is redrawn while nothing else marks time.
+constexpr std::chrono::milliseconds REDRAW_INTERVAL{200};
+}
+
 UINT RunWorkerHeadless(const HEADLESSRUN& run, CProgressMeter& meter)
 {
     CHeadlessTarget target;
@@ -34,10 +39,18 @@ UINT RunWorkerHeadless(const HEADLESSRUN& run, CProgressMeter& meter)
     if (AfxInterruptArrived()) run.worker.nState.store(TS_CANCEL);
 
     meter.Show(0);
-    while (!target.WaitFor(run.worker.nDoneMessage, std::chrono::milliseconds(200))) meter.Show(nBlocks.load());
+    while (!target.WaitFor(run.worker.nDoneMessage, REDRAW_INTERVAL)) meter.Show(nBlocks.load());
     meter.Show(nBlocks.load());
-    meter.Finish();
+    if (!run.bLineGoesOn || nResult.load() != TR_FINISHED) meter.Finish();
     // Later interrupts are only remembered: no worker of this run reads the word any more.
     AfxStoreOnInterrupt(nullptr, 0);
     return nResult.load();
+}
+
+BOOL WaitForHasher(CChipSetHasher& hasher, CProgressMeter& meter, CHIPDIGESTS& digests, WORKERFAILURE& failure)
+{
+    while (!hasher.WaitForEnd(REDRAW_INTERVAL)) meter.Redraw();
+    meter.Redraw();
+    meter.Finish();
+    return hasher.Wait(digests, failure);
 }

@@ -489,7 +489,7 @@ int MergeNumberedSet(const CLIOPTIONS& opt, const CString& strBase, int nDigits)
     }
     g_pMergeCheck = bChecked ? &check : nullptr;
     HEADLESSRUN run{g_mergeWorker, nullptr};
-    CProgressMeter meter(MergeProgressRange(set.nFirstSize, set.nLastSize, nPieces), nPieces, BlockTotal(set.nFirstSize),
+    CProgressMeter meter(set.nTotal, MergeProgressRange(set.nFirstSize, set.nLastSize, nPieces), nPieces, set.nFirstSize,
                          ProgressShown(opt));
     const UINT nResult = RunWorkerHeadless(run, meter);
     g_pMergeCheck = nullptr;
@@ -554,7 +554,8 @@ int RunVerify(const CLIOPTIONS& opt)
         CChipSetHasher hasher(vecPresent);
         ULONGLONG nTotal = hasher.GetTotal();
         hasher.SetWritten(nTotal);
-        CProgressMeter meter(BlockTotal(nTotal), set.nChips, nFirstSize ? BlockTotal(nFirstSize) : 1, ProgressShown(opt));
+        CProgressMeter meter(nTotal, BlockTotal(nTotal), set.nChips, nFirstSize, ProgressShown(opt));
+        meter.FollowHashing([&hasher] { return hasher.GetHashed(); });
         if (!hasher.Start()) {
             SayError(u"cannot start the checksums: the system has no threads left for them");
             return EXIT_IO_FAILED;
@@ -562,18 +563,9 @@ int RunVerify(const CLIOPTIONS& opt)
         CHIPDIGESTS digests;
         WORKERFAILURE hashFailure;
         AfxStoreOnInterrupt(nullptr, 0);
-        // The hashing runs on its own threads; this one shows how far it is.
-        std::atomic<bool> bDone{false};
-        std::thread waiter([&] {
-            hasher.Wait(digests, hashFailure);
-            bDone.store(true);
-        });
-        while (!bDone.load()) {
-            meter.Show(BlockTotal(hasher.GetHashed()));
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        waiter.join();
-        meter.Finish();
+        // Nothing is copied: the line shows the hashing alone.
+        meter.Show(BlockTotal(nTotal));
+        WaitForHasher(hasher, meter, digests, hashFailure);
         if (AfxInterruptArrived()) {
             SayError(u"verify cancelled");
             return EXIT_CANCELED;
@@ -695,7 +687,8 @@ int RunMerge(const CLIOPTIONS& opt)
     g_pMergeCheck = opt.bVerify ? &check : nullptr;
 
     HEADLESSRUN run{g_mergeWorker, nullptr};
-    CProgressMeter meter(chips.nBlockTotal, set.nChips, BlockTotal(chips.nChipSize), ProgressShown(opt));
+    CProgressMeter meter(chips.nTotalSize, chips.nBlockTotal, set.nChips, chips.nChipSize, ProgressShown(opt));
+    if (opt.bVerify) meter.FollowHashing([&check] { return check.GetHashed(); });
     const UINT nResult = RunWorkerHeadless(run, meter);
     g_pMergeCheck = nullptr;
     auto whyOpenFailed = [&set] {

@@ -150,10 +150,12 @@ int RunSplit(const CLIOPTIONS& opt)
     CRecoveryWriter recovery(opt.nRecovery);
     g_pComminuteRecovery = opt.nRecovery ? &recovery : nullptr;
 
-    HEADLESSRUN run{g_comminuteWorker, nullptr};
-    if (opt.bChecksum)
+    HEADLESSRUN run{g_comminuteWorker, nullptr, opt.bChecksum};
+    CProgressMeter meter(nFileSize, plan.nBlockTotal, plan.nChipTotal, plan.nChipSize, ProgressShown(opt));
+    if (opt.bChecksum) {
         run.onProgress = [&hasher](UINT nBlocks) { hasher.SetWritten(ULONGLONG(nBlocks) * BLOCK_SIZE); };
-    CProgressMeter meter(plan.nBlockTotal, plan.nChipTotal, plan.nBlocksPerChip, ProgressShown(opt));
+        meter.FollowHashing([&hasher] { return hasher.GetHashed(); });
+    }
     const UINT nResult = RunWorkerHeadless(run, meter);
     g_pComminuteRecovery = nullptr;
 
@@ -185,7 +187,7 @@ int RunSplit(const CLIOPTIONS& opt)
         CHIPDIGESTS digests;
         WORKERFAILURE failure;
         AfxStoreOnInterrupt(nullptr, 0);
-        if (!hasher.Wait(digests, failure)) {
+        if (!WaitForHasher(hasher, meter, digests, failure)) {
             // The set itself is complete; only its list is left unwritten.
             if (AfxInterruptArrived()) {
                 SayError(u"checksum list " + QuoteName(strChecksums) + u" not written: cancelled");

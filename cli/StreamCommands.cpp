@@ -206,7 +206,8 @@ int MergeToStream(const CLIOPTIONS& opt, const CString& strBase, const CString& 
             return EXIT_IO_FAILED;
         }
     }
-    CProgressMeter meter(chips.nBlockTotal, nChips, BlockTotal(chips.nChipSize), ProgressShown(opt));
+    // Counts the bytes sent, in whole blocks.
+    CProgressMeter meter(chips.nTotalSize, BlockTotal(chips.nTotalSize), nChips, chips.nChipSize, ProgressShown(opt));
     ULONGLONG nSentTotal = 0;
     // The line is redrawn a few times a second, not once a block.
     auto lastShown = std::chrono::steady_clock::now();

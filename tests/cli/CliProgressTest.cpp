@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -56,5 +58,79 @@ TEST(CliProgress, QuietWhenStandardErrorIsAFile)
     EXPECT_EQ(merge.status, 0);
     EXPECT_EQ(merge.err, "");
 }
+
+// The percentages of the lines a run drew on standard error, in order.
+std::vector<int> LinePercents(const std::string& err)
+{
+    std::vector<int> percents;
+    std::string line;
+    for (std::istringstream lines(err); std::getline(lines, line, '\r');) {
+        std::istringstream words(line);
+        int n;
+        if (line.find("% ") != std::string::npos && words >> n) percents.push_back(n);
+    }
+    return percents;
+}
+
+// A run whose bytes are hashed as well as copied, with the hashing held: strace delays every
+// lseek on the files it reads, which each hashing thread makes once per chip it opens and the
+// copy never makes.
+struct HashedRun {
+    const char* name;
+    std::vector<std::string> (*args)(const TempDir& dir);
+    std::vector<std::string> (*hashedFiles)(const TempDir& dir);
+};
+
+class CliProgressHashing : public testing::TestWithParam<HashedRun> {};
+
+// The copy is over in milliseconds; the line keeps climbing with the hashing for about a second
+// and a half, and reads 100 % only at its end.
+TEST_P(CliProgressHashing, FollowsHashingThatLagsTheCopy)
+{
+    TempDir dir;
+    WritePatternFile(dir.file("f"), 5 * kMiB + 7, 3);
+    fs::create_directories(dir.file("set"));
+    fs::create_directories(dir.file("back"));
+    fs::create_directories(dir.file("pre"));
+    ASSERT_EQ(RunCli({"split", dir.file("f"), "--size", "1", "--to", dir.file("pre"), "--checksum"}).status, 0);
+    std::vector<std::string> argv{"strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0"};
+    for (const std::string& path : GetParam().hashedFiles(dir)) argv.insert(argv.end(), {"-P", path});
+    argv.insert(argv.end(), {"-e", "trace=lseek", "-e", "inject=lseek:delay_exit=300000", CliPath()});
+    for (const std::string& arg : GetParam().args(dir)) argv.push_back(arg);
+    argv.push_back("--progress");
+    CliResult r = CChildProcess(argv, dir.path()).Wait();
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const std::vector<int> percents = LinePercents(r.err);
+    ASSERT_FALSE(percents.empty()) << r.err;
+    EXPECT_EQ(percents.back(), 100) << r.err;
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << r.err;
+    // A copy alone would go from nothing to all between two redraws.
+    EXPECT_GE(std::count_if(percents.begin(), percents.end(), [](int n) { return n > 0 && n < 100; }), 3) << r.err;
+}
+
+std::vector<std::string> PreChips(const TempDir& dir)
+{
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 6; ++i) paths.push_back(ChipName(dir.file("pre/f"), i));
+    return paths;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CliProgressHashing,
+    testing::Values(
+        HashedRun{"split",
+                  [](const TempDir& d) {
+                      return std::vector<std::string>{"split", d.file("f"), "--size", "1", "--to", d.file("set"), "--checksum"};
+                  },
+                  [](const TempDir& d) { return std::vector<std::string>{d.file("f")}; }},
+        HashedRun{"merge",
+                  [](const TempDir& d) {
+                      return std::vector<std::string>{"merge", d.file("pre/f.DQK"), "--to", d.file("back"), "--verify"};
+                  },
+                  PreChips},
+        HashedRun{"verify", [](const TempDir& d) { return std::vector<std::string>{"verify", d.file("pre/f.DQK")}; },
+                  PreChips}),
+    [](const testing::TestParamInfo<HashedRun>& row) { return std::string(row.param.name); });
 
 }  // namespace
