@@ -100,6 +100,9 @@ public:                                             \
 // void OnSize(UINT nType, int cx, int cy)
 #define ON_WM_SIZE() \
     {WM_SIZE, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT { AFX_THIS(p)->OnSize(UINT(w), LOWORD(l), HIWORD(l)); return 0; }},
+// void OnTimer(UINT_PTR nIDEvent)
+#define ON_WM_TIMER() \
+    {WM_TIMER, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM) -> LRESULT { AFX_THIS(p)->OnTimer(UINT_PTR(w)); return 0; }},
 // void OnSetFocus(CWnd* pOldWnd)
 #define ON_WM_SETFOCUS() \
     {WM_SETFOCUS, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM) -> LRESULT { AFX_THIS(p)->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(w))); return 0; }},

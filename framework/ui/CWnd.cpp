@@ -483,6 +483,18 @@ CFont* CWnd::GetFont() const
     return CFont::FromHandle(reinterpret_cast<HFONT>(const_cast<CWnd*>(this)->SendMessage(WM_GETFONT)));
 }
 
+UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse)
+{
+    CWndPeer* p = GetPeer();
+    return p ? p->SetTimer(nIDEvent, nElapse) : 0;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent)
+{
+    CWndPeer* p = GetPeer();
+    return p ? p->KillTimer(nIDEvent) : FALSE;
+}
+
 CMenu* CWnd::GetMenu() const
 {
     CWndPeer* p = GetPeer();

@@ -108,6 +108,12 @@ public:
     // The window's font (WM_GETFONT): the one it was given with WM_SETFONT, else its widget's.
     CFont* GetFont() const;
 
+    // A timer of this window: WM_TIMER with wParam nIDEvent every nElapse ms, on the window's
+    // thread, until KillTimer or the window's end. Setting an ID again restarts it. Returns
+    // nIDEvent, or 0 (no timer) for an ID of 0 or a window that does not exist.
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse);
+    BOOL KillTimer(UINT_PTR nIDEvent);
+
     // Menu bar: only a frame window has one. SetMenu does not destroy the menu it replaces.
     CMenu* GetMenu() const;
     BOOL SetMenu(CMenu* pMenu);
@@ -122,6 +128,7 @@ public:
     void OnSetFocus(CWnd*) { Default(); }
     void OnLButtonUp(UINT, CPoint) { Default(); }
     void OnLButtonDblClk(UINT, CPoint) { Default(); }
+    void OnTimer(UINT_PTR) { Default(); }
     BOOL OnSetCursor(CWnd*, UINT, UINT) { return BOOL(Default()); }
     LRESULT OnNcHitTest(CPoint) { return Default(); }
 

@@ -22,6 +22,8 @@
 #include <QStyleOption>
 #include <QTimerEvent>
 #include <QWidget>
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -189,6 +191,25 @@ void CWndPeer::QueueMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+UINT_PTR CWndPeer::SetTimer(UINT_PTR nIDEvent, UINT nElapse)
+{
+    if (nIDEvent == 0 || !m_hWnd) return 0;
+    KillTimer(nIDEvent);
+    const int nTimer = startTimer(int(std::min<UINT>(nElapse, INT_MAX)));
+    if (nTimer == 0) return 0;
+    m_timers[nIDEvent] = nTimer;
+    return nIDEvent;
+}
+
+BOOL CWndPeer::KillTimer(UINT_PTR nIDEvent)
+{
+    const auto it = m_timers.find(nIDEvent);
+    if (it == m_timers.end()) return FALSE;
+    killTimer(it->second);
+    m_timers.erase(it);
+    return TRUE;
+}
+
 bool CWndPeer::event(QEvent* pEvent)
 {
     // The lock comes first: a wake-up was made on the posting thread, under this lock.
@@ -197,6 +218,14 @@ bool CWndPeer::event(QEvent* pEvent)
                          static_cast<QTimerEvent*>(pEvent)->timerId() == m_nLingerTimer;
     if (pEvent->type() != kPostedMessageEvent && !bLinger) {
         guard.unlock();
+        if (pEvent->type() == QEvent::Timer) {
+            const int nQtID = static_cast<QTimerEvent*>(pEvent)->timerId();
+            for (const auto& [nIDEvent, nTimer] : m_timers)
+                if (nTimer == nQtID) {
+                    if (m_hWnd) Dispatch(WM_TIMER, nIDEvent, 0);
+                    return true;
+                }
+        }
         return QObject::event(pEvent);
     }
     if (bLinger) {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -67,6 +68,10 @@ public:
 
     void QueueMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // The window's timers (CWnd::SetTimer), by the caller's ID.
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse);
+    BOOL KillTimer(UINT_PTR nIDEvent);
+
     // The widget's own text and setting it (button caption, edit text, title of a window).
     static QString WidgetText(const QWidget* pWidget);
     static void SetWidgetText(QWidget* pWidget, const QString& text);
@@ -89,6 +94,7 @@ private:
     std::deque<CPostedMessage> m_queue;  // posted, not yet handled
     bool m_bWakePending = false;         // a wake-up is posted, or the linger timer runs
     int m_nLingerTimer = 0;
+    std::map<UINT_PTR, int> m_timers;    // the caller's ID to Qt's
 };
 
 // The message being handled now on this thread, for Default() and CPaintDC.

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -57,6 +59,43 @@ TEST(CWndMessages, CommandsReachTheMapAndUnknownOnesDoNot)
     EXPECT_TRUE(wnd.OnCmdMsg(4242, CN_COMMAND, nullptr, &info));
     EXPECT_EQ(info.pTarget, &wnd);
     EXPECT_EQ(wnd.m_nCommands, 1);
+}
+
+class CTimerWnd : public CWnd {
+public:
+    std::vector<UINT_PTR> m_ticks;
+    void OnTimer(UINT_PTR nIDEvent) { m_ticks.push_back(nIDEvent); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTimerWnd, CWnd)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+// Two timers tick with their own IDs, a killed one stops, and none ticks once the window is gone.
+TEST(CWndMessages, TimersTickWithTheirIDsUntilKilledOrTheWindowEnds)
+{
+    CTimerWnd wnd;
+    EXPECT_EQ(wnd.SetTimer(7, 10), 0u);  // no window yet
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, u"timer", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+    EXPECT_EQ(wnd.SetTimer(0, 10), 0u);
+    ASSERT_EQ(wnd.SetTimer(7, 10), 7u);
+    ASSERT_EQ(wnd.SetTimer(9, 10), 9u);
+    auto count = [&](UINT_PTR n) { return std::count(wnd.m_ticks.begin(), wnd.m_ticks.end(), n); };
+    EXPECT_TRUE(PumpUntil([&] { return count(7) >= 2 && count(9) >= 2; }));
+
+    EXPECT_TRUE(wnd.KillTimer(7));
+    EXPECT_FALSE(wnd.KillTimer(7));
+    const auto nSevens = count(7);
+    const auto nNines = count(9);
+    EXPECT_TRUE(PumpUntil([&] { return count(9) >= nNines + 3; }));
+    EXPECT_EQ(count(7), nSevens);
+
+    wnd.DestroyWindow();
+    const size_t nTicks = wnd.m_ticks.size();
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
+    while (std::chrono::steady_clock::now() < tEnd) QApplication::processEvents();
+    EXPECT_EQ(wnd.m_ticks.size(), nTicks);
 }
 
 class CLineEditWnd : public CWnd {
