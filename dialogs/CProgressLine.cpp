@@ -1,6 +1,7 @@
 #include "dialogs/CProgressLine.h"
 
 #include "chips/ChipLayout.h"
+#include "chips/RunProgress.h"
 #include "res/Resource.h"
 
 #include <algorithm>
@@ -24,8 +25,10 @@ CString Formatted(UINT nID, const CString& strA, const CString& strB = CString()
 constexpr std::chrono::milliseconds MEASURED{1000};
 }
 
-void CProgressLine::Start(ULONGLONG nTotalBytes, UINT nBlockTotal, UINT nChips, UINT nBlocksPerChip, Clock::time_point tStart)
+void CProgressLine::Start(ULONGLONG nTotalBytes, UINT nBlockTotal, UINT nChips, UINT nBlocksPerChip, Clock::time_point tStart,
+                          std::function<ULONGLONG()> hashed)
 {
+    m_hashed = std::move(hashed);
     m_nTotalBytes = nTotalBytes;
     m_nBlockTotal = nBlockTotal;
     m_nChips = nChips;
@@ -37,13 +40,14 @@ void CProgressLine::Start(ULONGLONG nTotalBytes, UINT nBlockTotal, UINT nChips, 
 
 BOOL CProgressLine::Update(UINT nBlocks, Clock::time_point t, CString& strLine)
 {
-    const BOOL bEnd = nBlocks >= m_nBlockTotal;
+    const ULONGLONG nCopied = BytesOfBlocks(nBlocks, m_nBlockTotal, 0, m_nTotalBytes);
+    const ULONGLONG nDone = RunBytesDone(nCopied, m_hashed ? m_hashed() : m_nTotalBytes, m_nTotalBytes);
+    const BOOL bEnd = nDone >= m_nTotalBytes;
     if (m_bShown && !bEnd && t - m_tLast < INTERVAL) return FALSE;
     m_bShown = TRUE;
     m_tLast = t;
 
-    const ULONGLONG nDone = std::min<ULONGLONG>(ULONGLONG(nBlocks) * BLOCK_SIZE, m_nTotalBytes);
-    m_nPercent = m_nBlockTotal == 0 ? 100 : UINT(ULONGLONG(std::min(nBlocks, m_nBlockTotal)) * 100 / m_nBlockTotal);
+    m_nPercent = m_nTotalBytes == 0 ? 100 : UINT(nDone * 100 / m_nTotalBytes);
     const CString strSep(u"  \u00B7  ");
     strLine = Formatted(IDS_PROGRESS_BYTES, FormatBytes(nDone), FormatBytes(m_nTotalBytes));
 
@@ -55,7 +59,8 @@ BOOL CProgressLine::Update(UINT nBlocks, Clock::time_point t, CString& strLine)
         strLine += strSep + Formatted(IDS_PROGRESS_LEFT, FormatDuration(nLeft));
     }
     if (m_nChips > 0 && m_nBlocksPerChip > 0) {
-        const UINT nChip = std::min(nBlocks / m_nBlocksPerChip + 1, m_nChips);
+        const ULONGLONG nChipBytes = ULONGLONG(m_nBlocksPerChip) * BLOCK_SIZE;
+        const UINT nChip = UINT(std::min<ULONGLONG>(nDone / nChipBytes + 1, m_nChips));
         CString strChip, strChips;
         strChip.Format(u"%u", nChip);
         strChips.Format(u"%u", m_nChips);

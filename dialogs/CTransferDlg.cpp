@@ -12,10 +12,15 @@
 namespace {
 // A run shorter than this is watched to its end; a longer one may have lost the user's attention.
 constexpr std::chrono::seconds NOTIFY_AFTER{10};
+// The timer that redraws the line of a run that follows a hashing; twice per line's interval, so
+// that a tick that comes early does not skip a line.
+constexpr UINT_PTR IDT_PROGRESS_LINE = 1;
+constexpr UINT PROGRESS_LINE_TICK = UINT(CProgressLine::INTERVAL.count() / 2);
 }
 
 BEGIN_MESSAGE_MAP(CTransferDlg, CDialog)
     ON_WM_CLOSE()
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CTransferDlg::CTransferDlg(UINT nIDTemplate, const TRANSFERKIND& kind, CIniReader* pTexts, CWnd* pParent)
@@ -117,6 +122,11 @@ BOOL CTransferDlg::RefuseWhileWorkerAlive()
     return TRUE;
 }
 
+void CTransferDlg::SetHashProgress(std::function<ULONGLONG()> hashed)
+{
+    m_hashProgress = std::move(hashed);
+}
+
 BOOL CTransferDlg::StartRun(const RUNSIZE& size)
 {
     m_pBar->ShowPercent(TRUE);
@@ -125,7 +135,9 @@ BOOL CTransferDlg::StartRun(const RUNSIZE& size)
     for (CWnd* pInput : m_inputs) pInput->EnableWindow(FALSE);
     m_strCaption = GetWindowText();
     m_tRunStart = CProgressLine::Clock::now();
-    m_line.Start(size.nBytes, size.nBlockTotal, size.nChips, size.nBlocksPerChip, m_tRunStart);
+    m_line.Start(size.nBytes, size.nBlockTotal, size.nChips, size.nBlocksPerChip, m_tRunStart, std::move(m_hashProgress));
+    m_hashProgress = nullptr;
+    if (m_line.FollowsHashing()) SetTimer(IDT_PROGRESS_LINE, PROGRESS_LINE_TICK);
     OnRunProgress(0, 0);
 
     if (!StartWorker(m_kind.worker, m_hWnd)) {
@@ -139,8 +151,20 @@ BOOL CTransferDlg::StartRun(const RUNSIZE& size)
 LRESULT CTransferDlg::OnRunProgress(WPARAM wParam, LPARAM)
 {
     const LRESULT nResult = m_pBar->SetBarPos(int(wParam));
+    m_nBlocksCopied = UINT(wParam);
+    ShowProgressLine(m_nBlocksCopied);
+    return nResult;
+}
+
+void CTransferDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == IDT_PROGRESS_LINE) ShowProgressLine(m_nBlocksCopied);
+}
+
+void CTransferDlg::ShowProgressLine(UINT nBlocks)
+{
     CString strLine;
-    if (!m_strCaption.IsEmpty() && m_line.Update(UINT(wParam), CProgressLine::Clock::now(), strLine)) {
+    if (!m_strCaption.IsEmpty() && m_line.Update(nBlocks, CProgressLine::Clock::now(), strLine)) {
         SetDlgItemText(IDC_STATIC_PROGRESS_LINE, strLine);
         // The percentage leads, so that it shows in a narrow taskbar entry.
         CString strCaption;
@@ -148,11 +172,13 @@ LRESULT CTransferDlg::OnRunProgress(WPARAM wParam, LPARAM)
         SetWindowText(strCaption);
         AfxSetLauncherProgress(TRUE, m_line.GetPercent() / 100.0);
     }
-    return nResult;
 }
 
 void CTransferDlg::EndProgressLine(const CString& strText)
 {
+    KillTimer(IDT_PROGRESS_LINE);
+    // What the line's hashing count reads may go with the run.
+    m_line = CProgressLine();
     if (m_strCaption.IsEmpty()) return;
     SetDlgItemText(IDC_STATIC_PROGRESS_LINE, CString());
     SetWindowText(m_strCaption);

@@ -11,6 +11,7 @@
 #include "framework/ui/CDialog.h"
 #include "lang/CIniReader.h"
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -83,6 +84,13 @@ protected:
         UINT nChips;
         UINT nBlocksPerChip;
     };
+    // The next run's bytes are hashed as well, and hashed tells how many so far (a
+    // CChipSetHasher's GetHashed, or a CDigestCheck's). The progress line and the caption's
+    // percentage of that run then show the slower of the copy and the hashing, redrawn from a
+    // timer also after the copy's last message; the bar keeps following the copy. Called before
+    // StartRun, for that one run; hashed is called on this thread until the run's line ends
+    // (EndProgressLine), so what it reads must live that long or be checked by it.
+    void SetHashProgress(std::function<ULONGLONG()> hashed);
     // Shows the bar with its range in blocks, disables the inputs and starts the worker. A worker
     // that cannot start is reported and the dialog is ready again: FALSE.
     BOOL StartRun(const RUNSIZE& size);
@@ -102,16 +110,22 @@ protected:
     void OnClose();
     // TRUE when the request to close was answered here and the dialog stays.
     virtual BOOL KeepOpenForWorker();
+    // Redraws the line of a run that follows a hashing, while no progress message comes.
+    void OnTimer(UINT_PTR nIDEvent);
 
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The line and the caption for nBlocks blocks copied, when the line has a new text.
+    void ShowProgressLine(UINT nBlocks);
 
     const TRANSFERKIND& m_kind;
     CIniReader* m_pTexts;
     CPercentProgressCtrl* m_pBar = nullptr;
     std::vector<CWnd*> m_inputs;
     CProgressLine m_line;
+    std::function<ULONGLONG()> m_hashProgress;  // for the next run, until StartRun takes it
+    UINT m_nBlocksCopied = 0;                   // of the latest progress message
     CString m_strCaption;  // the caption without the percentage, while a run shows one
     CProgressLine::Clock::time_point m_tRunStart;
 };

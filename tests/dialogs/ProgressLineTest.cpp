@@ -1,14 +1,24 @@
-// The line under the progress bar: its figures from block counts and times, how often it changes,
-// and the dialogs showing it, with the percentage in the caption, while a real worker runs.
+// The line under the progress bar: its figures from block counts, hashing counts and times, how
+// often it changes, and the dialogs showing it, with the percentage in the caption, while a real
+// worker runs.
 
 #include "DialogDriver.h"
 
 #include "dialogs/CComminuteDlg.h"
+#include "dialogs/CMergeDlg.h"
 #include "dialogs/CProgressLine.h"
 #include "framework/testing/CPickerAnswers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -52,6 +62,40 @@ TEST(ProgressLineFigures, ChangesAtMostFourTimesASecondAndAlwaysAtTheEnd)
     line.Start(40 * kMiB, 640, 11, 60, t0);
     for (const LineStep& s : steps) {
         SCOPED_TRACE(s.nMs);
+        CString strLine(u"unchanged");
+        EXPECT_EQ(line.Update(s.nBlocks, t0 + milliseconds(s.nMs), strLine), s.pszLine ? TRUE : FALSE);
+        EXPECT_EQ(strLine, CString(s.pszLine ? s.pszLine : u"unchanged"));
+        EXPECT_EQ(line.GetPercent(), s.nPercent);
+    }
+}
+
+// The same run with its bytes hashed too: the slower of the two counts, the copy's end is not the
+// run's end, and speed and time left come from the slower one.
+TEST(ProgressLineFigures, FollowsTheSlowerOfCopyAndHashing)
+{
+    struct HashedStep {
+        int nMs;
+        UINT nBlocks;
+        ULONGLONG nHashed;
+        const char16_t* pszLine;  // null: no new line then
+        UINT nPercent;
+    };
+    const HashedStep steps[] = {
+        {0, 0, 0, u"0 B of 40.0 MiB  \u00B7  chip 1 of 11", 0},
+        {300, 100, 8 * kMiB, u"6.25 MiB of 40.0 MiB  \u00B7  chip 2 of 11", 15},  // the hashing ahead
+        {600, 640, 10 * kMiB, u"10.0 MiB of 40.0 MiB  \u00B7  chip 3 of 11", 25},  // the copy over
+        {700, 640, 12 * kMiB, nullptr, 25},  // the copy's end does not make a line due
+        {2000, 640, 20 * kMiB, u"20.0 MiB of 40.0 MiB  \u00B7  10.0 MiB/s  \u00B7  0:02 left  \u00B7  chip 6 of 11", 50},
+        {2100, 640, 40 * kMiB, u"40.0 MiB of 40.0 MiB  \u00B7  19.0 MiB/s  \u00B7  0:00 left  \u00B7  chip 11 of 11", 100},
+    };
+    ULONGLONG nHashed = 0;
+    CProgressLine line;
+    const auto t0 = CProgressLine::Clock::now();
+    line.Start(40 * kMiB, 640, 11, 60, t0, [&] { return nHashed; });
+    EXPECT_TRUE(line.FollowsHashing());
+    for (const HashedStep& s : steps) {
+        SCOPED_TRACE(s.nMs);
+        nHashed = s.nHashed;
         CString strLine(u"unchanged");
         EXPECT_EQ(line.Update(s.nBlocks, t0 + milliseconds(s.nMs), strLine), s.pszLine ? TRUE : FALSE);
         EXPECT_EQ(strLine, CString(s.pszLine ? s.pszLine : u"unchanged"));
@@ -106,6 +150,98 @@ TEST(ProgressLineInDialog, ShowsWhileTheRunGoesAndGoesWithIt)
     EXPECT_EQ(strLineAtEnd, CString());
     EXPECT_EQ(strCaptionAtEnd, CString(u"File Comminute"));
     EXPECT_EQ(Texts(boxes), std::vector<CString>{u"The File Comminuting is Finished!"});
+}
+
+// strace attached to this process for the object's life, holding each lseek on the given files
+// for nDelayUs microseconds: each hashing thread makes one per chip it opens, a copy none.
+class CHeldReads {
+public:
+    CHeldReads(const std::vector<std::string>& paths, int nDelayUs, const std::string& pidFile)
+    {
+        std::string command = "strace -f -qq -o /dev/null -p " + std::to_string(getpid());
+        for (const std::string& path : paths) command += " -P '" + path + "'";
+        command += " -e trace=lseek -e inject=lseek:delay_exit=" + std::to_string(nDelayUs) + " </dev/null & echo $! > '" +
+                   pidFile + "'";
+        if (Shell(command) != 0) return;
+        std::ifstream(pidFile) >> m_nTracer;
+        for (int i = 0; i < 500 && !Traced(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ~CHeldReads()
+    {
+        if (m_nTracer <= 0) return;
+        Shell("kill " + std::to_string(m_nTracer));
+        for (int i = 0; i < 500 && Traced(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    static bool Traced()
+    {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) != 0;
+        return false;
+    }
+
+private:
+    int m_nTracer = 0;
+};
+
+// The caption's leading percentage ("42% File Merge").
+int CaptionPercent(const CString& strCaption)
+{
+    return std::atoi(strCaption.ToUtf8().c_str());
+}
+
+// A merge that checks the set against the list beside it, with the check held at every chip:
+// once the copy is over (the bar full) the line and the caption go on with the hashing, below
+// 100 % and climbing, and the run ends as finished.
+TEST(ProgressLineInDialog, FollowsTheCheckAfterTheCopy)
+{
+    UseNoLanguage();
+    TempDir dir;
+    CMessageBoxResponder boxes;
+    CPickerAnswers pickers;
+    ASSERT_EQ(Shell("mkdir " + dir.file("out") + " " + dir.file("chips")), 0);
+    std::vector<std::string> chips;
+    for (int i = 1; i <= 6; ++i) {
+        chips.push_back(dir.file("chips/f.D0" + std::to_string(i)));
+        WritePatternFile(chips.back(), i < 6 ? kMiB : 100000, uint64_t(i));
+    }
+    WriteFile(dir.file("chips/f.DQK"), {6, 0, 0, 0});
+    ASSERT_EQ(Shell("cd '" + dir.file("chips") + "' && sha256sum f.D0? > f.sha256 && "
+                    "cat f.D0? | sha256sum | sed 's/-$/f/' >> f.sha256"),
+              0);
+    CHeldReads held(chips, 300000, dir.file("tracer.pid"));
+    ASSERT_TRUE(CHeldReads::Traced());
+
+    struct SEEN {
+        CString strLine;
+        int nPercent;
+    };
+    std::vector<SEEN> afterCopy;  // while the bar was full, each change
+    CMergeDlg dlg;
+    RunModal(dlg, [&] {
+        pickers.QueuePath(dir.cfile("chips/f.DQK"));
+        Click(dlg, IDC_BROWSE_SOURCE);
+        pickers.QueuePath(dir.cfile("out"));
+        Click(dlg, IDC_BROWSE_FOLDER);
+        Click(dlg, IDOK);
+        EXPECT_TRUE(PumpUntil([&] {
+            if (!boxes.Boxes().empty()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const CString strLine = TextOf(dlg, IDC_STATIC_PROGRESS_LINE);
+            if (!strLine.IsEmpty() && BarIsFull(*dlg.GetDlgItem(IDC_PROGRESS_MERGE)) &&
+                (afterCopy.empty() || afterCopy.back().strLine != strLine))
+                afterCopy.push_back({strLine, CaptionPercent(dlg.GetWindowText())});
+            return false;
+        }));
+    });
+    EXPECT_EQ(Texts(boxes), std::vector<CString>{u"The File Merging is Finished!"});
+    std::string strSeen;
+    for (const SEEN& seen : afterCopy) strSeen += seen.strLine.ToUtf8() + "\n";
+    // The copy alone would have shown all the bytes and 100 % once the bar was full.
+    ASSERT_GE(afterCopy.size(), 3u) << strSeen;
+    EXPECT_LT(afterCopy.front().nPercent, 100) << strSeen;
+    for (size_t i = 1; i < afterCopy.size(); ++i) EXPECT_GE(afterCopy[i].nPercent, afterCopy[i - 1].nPercent) << strSeen;
+    EXPECT_GT(afterCopy.back().nPercent, afterCopy.front().nPercent) << strSeen;
 }
 
 }  // namespace
