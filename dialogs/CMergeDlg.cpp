@@ -456,6 +456,7 @@ BOOL CMergeDlg::CheckAgainstRecovery(const CString& strBase, const CHIPSET& set,
         return FALSE;
     }
     g_pMergeCheck = m_pListCheck.get();
+    SetHashProgress([this] { return m_pListCheck ? m_pListCheck->GetHashed() : ULONGLONG(0); });
     return TRUE;
 }
 
@@ -511,6 +512,7 @@ void CMergeDlg::CheckAgainstList(const CString& strBase, const CHIPSET& set, UIN
     m_pListCheck = std::make_unique<CDigestCheck>(strBase, set, nTotal, list.chips, list.whole, strList);
     if (m_pListCheck->Start()) g_pMergeCheck = m_pListCheck.get();
     else m_pListCheck.reset();
+    if (g_pMergeCheck) SetHashProgress([this] { return m_pListCheck ? m_pListCheck->GetHashed() : ULONGLONG(0); });
 }
 
 LRESULT CMergeDlg::OnMergeProgress(WPARAM wParam, LPARAM lParam)
