@@ -174,6 +174,9 @@ void CComminuteDlg::OnOK()
 
     SetDlgItemInt(IDC_EDIT_CHIP_COUNT, plan.nChipTotal, TRUE);
     GetDlgItem(IDC_EDIT_CHIP_COUNT)->UpdateWindow();
+    // The line follows the checksums too, which may go on after the copy's end. The count is read
+    // on this thread, the only one that releases m_pHasher.
+    if (m_pHasher) SetHashProgress([this] { return m_pHasher ? m_pHasher->GetHashed() : ULONGLONG(0); });
     if (!StartRun({plan.nSourceSize, plan.nBlockTotal, plan.nChipTotal, plan.nBlocksPerChip})) ReleaseRunHelpers();
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -190,6 +191,39 @@ int CaptionPercent(const CString& strCaption)
     return std::atoi(strCaption.ToUtf8().c_str());
 }
 
+// What the line and the caption showed while the bar was full, each change once, until the
+// run's first box.
+struct SEEN {
+    CString strLine;
+    int nPercent;
+};
+
+std::vector<SEEN> WatchAfterTheCopy(CDialog& dlg, int nBar, CMessageBoxResponder& boxes)
+{
+    std::vector<SEEN> afterCopy;
+    EXPECT_TRUE(PumpUntil([&] {
+        if (!boxes.Boxes().empty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const CString strLine = TextOf(dlg, IDC_STATIC_PROGRESS_LINE);
+        if (!strLine.IsEmpty() && BarIsFull(*dlg.GetDlgItem(nBar)) && (afterCopy.empty() || afterCopy.back().strLine != strLine))
+            afterCopy.push_back({strLine, CaptionPercent(dlg.GetWindowText())});
+        return false;
+    }));
+    return afterCopy;
+}
+
+// The copy alone would have shown all the bytes and 100 % once the bar was full: the line goes
+// on below 100 % and climbs with the hashing.
+void ExpectClimbingAfterTheCopy(const std::vector<SEEN>& afterCopy)
+{
+    std::string strSeen;
+    for (const SEEN& seen : afterCopy) strSeen += seen.strLine.ToUtf8() + "\n";
+    ASSERT_GE(afterCopy.size(), 3u) << strSeen;
+    EXPECT_LT(afterCopy.front().nPercent, 100) << strSeen;
+    for (size_t i = 1; i < afterCopy.size(); ++i) EXPECT_GE(afterCopy[i].nPercent, afterCopy[i - 1].nPercent) << strSeen;
+    EXPECT_GT(afterCopy.back().nPercent, afterCopy.front().nPercent) << strSeen;
+}
+
 // A merge that checks the set against the list beside it, with the check held at every chip:
 // once the copy is over (the bar full) the line and the caption go on with the hashing, below
 // 100 % and climbing, and the run ends as finished.
@@ -212,11 +246,7 @@ TEST(ProgressLineInDialog, FollowsTheCheckAfterTheCopy)
     CHeldReads held(chips, 300000, dir.file("tracer.pid"));
     ASSERT_TRUE(CHeldReads::Traced());
 
-    struct SEEN {
-        CString strLine;
-        int nPercent;
-    };
-    std::vector<SEEN> afterCopy;  // while the bar was full, each change
+    std::vector<SEEN> afterCopy;
     CMergeDlg dlg;
     RunModal(dlg, [&] {
         pickers.QueuePath(dir.cfile("chips/f.DQK"));
@@ -224,24 +254,39 @@ TEST(ProgressLineInDialog, FollowsTheCheckAfterTheCopy)
         pickers.QueuePath(dir.cfile("out"));
         Click(dlg, IDC_BROWSE_FOLDER);
         Click(dlg, IDOK);
-        EXPECT_TRUE(PumpUntil([&] {
-            if (!boxes.Boxes().empty()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            const CString strLine = TextOf(dlg, IDC_STATIC_PROGRESS_LINE);
-            if (!strLine.IsEmpty() && BarIsFull(*dlg.GetDlgItem(IDC_PROGRESS_MERGE)) &&
-                (afterCopy.empty() || afterCopy.back().strLine != strLine))
-                afterCopy.push_back({strLine, CaptionPercent(dlg.GetWindowText())});
-            return false;
-        }));
+        afterCopy = WatchAfterTheCopy(dlg, IDC_PROGRESS_MERGE, boxes);
     });
     EXPECT_EQ(Texts(boxes), std::vector<CString>{u"The File Merging is Finished!"});
-    std::string strSeen;
-    for (const SEEN& seen : afterCopy) strSeen += seen.strLine.ToUtf8() + "\n";
-    // The copy alone would have shown all the bytes and 100 % once the bar was full.
-    ASSERT_GE(afterCopy.size(), 3u) << strSeen;
-    EXPECT_LT(afterCopy.front().nPercent, 100) << strSeen;
-    for (size_t i = 1; i < afterCopy.size(); ++i) EXPECT_GE(afterCopy[i].nPercent, afterCopy[i - 1].nPercent) << strSeen;
-    EXPECT_GT(afterCopy.back().nPercent, afterCopy.front().nPercent) << strSeen;
+    ExpectClimbingAfterTheCopy(afterCopy);
+}
+
+// A split that writes the set's list hashes its chips from the source behind the copy; with
+// those reads held, the line follows them after the copy's end, and the list is written.
+TEST(ProgressLineInDialog, FollowsTheSplitsChecksumsAfterTheCopy)
+{
+    UseNoLanguage();
+    TempDir dir;
+    CMessageBoxResponder boxes;
+    CPickerAnswers pickers;
+    ASSERT_EQ(Shell("mkdir " + dir.file("chips")), 0);
+    WritePatternFile(dir.file("f"), 5 * kMiB + 100000, 3);
+    CHeldReads held({dir.file("f")}, 300000, dir.file("tracer.pid"));
+    ASSERT_TRUE(CHeldReads::Traced());
+
+    std::vector<SEEN> afterCopy;
+    CComminuteDlg dlg;
+    RunModal(dlg, [&] {
+        pickers.QueuePath(dir.cfile("f"));
+        Click(dlg, IDC_BROWSE_SOURCE);
+        pickers.QueuePath(dir.cfile("chips"));
+        Click(dlg, IDC_BROWSE_FOLDER);
+        Type(dlg, IDC_EDIT_CHIP_SIZE, QStringLiteral("1"));
+        Click(dlg, IDOK);
+        afterCopy = WatchAfterTheCopy(dlg, IDC_PROGRESS_COMMINUTE, boxes);
+    });
+    EXPECT_EQ(Texts(boxes), std::vector<CString>{u"The File Comminuting is Finished!"});
+    ExpectClimbingAfterTheCopy(afterCopy);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("chips/f.sha256")));
 }
 
 }  // namespace
