@@ -41,17 +41,6 @@ CString Number(ULONGLONG n)
     return CString::FromUtf8(std::to_string(n));
 }
 
-std::string HexOf(const SHA256DIGEST& digest)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (BYTE b : digest) {
-        hex += kDigits[b >> 4];
-        hex += kDigits[b & 15];
-    }
-    return hex;
-}
-
 // What a merge to standard output can check the chips against before it sends them: each chip's
 // digest (empty: not known) and the whole file's, and where they were found, for the messages.
 struct KNOWNDIGESTS {
@@ -95,7 +84,7 @@ int FindDigests(const CString& strBase, const CString& strName, UINT nChips, con
                  u": its recovery chips describe another set than its chips; check it with verify");
         return EXIT_NOT_WHOLE;
     }
-    for (UINT i = 0; i < nChips; ++i) known.chips[i] = HexOf(header.vecChipDigests[i]);
+    for (UINT i = 0; i < nChips; ++i) known.chips[i] = AfxDigestHex(header.vecChipDigests[i].data());
     known.strFrom = u"its digest in the recovery chips";
     return EXIT_FINISHED;
 }

@@ -9,6 +9,7 @@
 #include "chips/RecoveryWriter.h"
 #include "chips/WorkerInputs.h"
 #include "dialogs/MessageText.h"
+#include "framework/core/CSha256.h"
 #include "framework/core/CWinThread.h"
 #include "framework/core/FileStatus.h"
 #include "framework/ui/AfxMessageBox.h"
@@ -63,18 +64,6 @@ CString RebuiltNote(const std::vector<CString>& vecRebuilt, const std::vector<CS
     CString strNote = LoadMessageText(IDP_MERGE_REBUILT, Lines(vecRebuilt));
     if (!vecKept.empty()) strNote += u"\n" + LoadMessageText(IDP_DAMAGED_KEPT, Lines(vecKept));
     return strNote;
-}
-
-// A digest as the digest check takes it: lower-case hex.
-std::string HexOf(const SHA256DIGEST& digest)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string strHex;
-    for (BYTE b : digest) {
-        strHex += kDigits[b >> 4];
-        strHex += kDigits[b & 15];
-    }
-    return strHex;
 }
 }
 
@@ -449,7 +438,7 @@ BOOL CMergeDlg::CheckAgainstRecovery(const CString& strBase, const CHIPSET& set,
 {
     g_pMergeCheck = nullptr;
     std::vector<std::string> vecDigests;
-    for (const SHA256DIGEST& digest : header.vecChipDigests) vecDigests.push_back(HexOf(digest));
+    for (const SHA256DIGEST& digest : header.vecChipDigests) vecDigests.push_back(AfxDigestHex(digest.data()));
     m_pListCheck = std::make_unique<CDigestCheck>(strBase, set, header.nDataChips, std::move(vecDigests), std::string(), CString());
     if (!m_pListCheck->Start()) {
         m_pListCheck.reset();

@@ -77,11 +77,16 @@ std::string CSha256::Finish()
 {
     BYTE digest[SHA256_SIZE];
     if (!FinishDigest(digest)) return {};
+    return AfxDigestHex(digest);
+}
+
+std::string AfxDigestHex(const BYTE* pDigest)
+{
     static const char hex[] = "0123456789abcdef";
     std::string text;
-    for (BYTE b : digest) {
-        text += hex[b >> 4];
-        text += hex[b & 15];
+    for (UINT i = 0; i < SHA256_SIZE; ++i) {
+        text += hex[pDigest[i] >> 4];
+        text += hex[pDigest[i] & 15];
     }
     return text;
 }

@@ -11,6 +11,9 @@ constexpr UINT SHA256_SIZE = 32;
 
 struct evp_md_ctx_st;
 
+// A digest's 32 bytes as 64 lower-case hex digits, the form lists and checks compare.
+std::string AfxDigestHex(const BYTE* pDigest);
+
 class CSha256 {
 public:
     // Never throws: IsValid tells whether libcrypto could be loaded and gave a context.
