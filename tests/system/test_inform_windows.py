@@ -205,12 +205,55 @@ def main(program):
         mfields = under(merge, pyatspi.ROLE_TEXT)
         wait_for("the header chip chosen at start", lambda: text_of(mfields[0]) == header and text_of(mfields[1]) == "5")
 
+        # A set with its list and one flipped byte in chip 2, onto an older file of that name: Yes to
+        # the question, then the join is refused naming the chip, and the older file keeps its bytes.
+        cli = os.path.join(os.path.dirname(os.path.realpath(program)), "tarvex-cli")
+        listed = os.path.join(work, "listed")
+        target = os.path.join(work, "target")
+        os.mkdir(listed)
+        os.mkdir(target)
+        subprocess.run([cli, "split", source, "--size", "1", "--to", listed, "--checksum"], check=True,
+                       stdout=subprocess.DEVNULL)
+        flipped_chip = os.path.join(listed, "film.bin.D02")
+        with open(flipped_chip, "r+b") as f:
+            f.seek(1000)
+            byte = f.read(1)
+            f.seek(1000)
+            f.write(bytes([byte[0] ^ 0x5A]))
+        old_target = os.path.join(target, "film.bin")
+        with open(old_target, "wb") as f:
+            f.write(b"older bytes")
+        dots = browse_buttons(pyatspi, merge, MERGE_BROWSE)
+        pick(pyatspi, alone.pid, dots[0], os.path.join(listed, "film.bin.DQK"))
+        wait_for("the listed set chosen", lambda: text_of(mfields[0]) == os.path.join(listed, "film.bin.DQK"))
+        pick(pyatspi, alone.pid, dots[1], target)
+        wait_for("the target folder in its field", lambda: text_of(mfields[2]) == target)
+        mstart = button(pyatspi, merge, shown(jap["Doc Merge Dialog"]["Merge"]))
+        press(mstart)
+        replace = msg["61242"].replace("%s", old_target)
+        box = question_box(pyatspi, alone.pid, replace)
+        yes = next((b for b in under(box, pyatspi.ROLE_PUSH_BUTTON) if b.name.startswith("はい")), None)
+        if yes is None:
+            fail("the question has no Yes button: %r" % [b.name for b in under(box, pyatspi.ROLE_PUSH_BUTTON)])
+        press(yes)
+        mismatch = msg["61243"].split("\\n")[0]
+
+        def refusal_text():
+            return next((t for t in texts_of(pyatspi, alone.pid) if t and mismatch in t and flipped_chip in t), None)
+        refused = wait_for("the refusal naming the flipped chip", refusal_text)
+        print("refusal:", refused.replace("\n", " | "), flush=True)
+        box = question_box(pyatspi, alone.pid, refused)
+        press(next(b for b in under(box, pyatspi.ROLE_PUSH_BUTTON) if b.name))
+        wait_for("the merge button ready again", lambda: mstart.getState().contains(pyatspi.STATE_ENABLED))
+        with open(old_target, "rb") as f:
+            if f.read() != b"older bytes":
+                fail("the refused join changed the older file")
+
         # A set with one recovery chip and chip 3 gone: the merge rebuilds it, joins, and says so.
         mended = os.path.join(work, "mended")
         joined = os.path.join(work, "joined")
         os.mkdir(mended)
         os.mkdir(joined)
-        cli = os.path.join(os.path.dirname(os.path.realpath(program)), "tarvex-cli")
         subprocess.run([cli, "split", source, "--size", "1", "--to", mended, "--recovery", "1"], check=True,
                        stdout=subprocess.DEVNULL)
         gone_chip = os.path.join(mended, "film.bin.D03")
