@@ -86,7 +86,6 @@ BEGIN_MESSAGE_MAP(CMergeDlg, CTransferDlg)
     ON_MESSAGE(WM_MERGE_DONE, OnMergeDone)
     ON_MESSAGE(WM_MERGE_REBUILD_PROGRESS, OnRebuildProgress)
     ON_MESSAGE(WM_MERGE_REBUILD_DONE, OnRebuildDone)
-    ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 CMergeDlg::CMergeDlg(CIniReader* pTexts, CWnd* pParent) : CTransferDlg(IDD, g_merge, pTexts, pParent)
@@ -460,9 +459,9 @@ void CMergeDlg::RefuseTooFewRecovery(const RECOVERYSCAN& scan)
     AfxMessageBox(strText);
 }
 
-BOOL CMergeDlg::KeepOpenForRebuild()
+BOOL CMergeDlg::KeepOpenForWorker()
 {
-    if (!m_pRebuild) return FALSE;
+    if (!m_pRebuild) return CTransferDlg::KeepOpenForWorker();
     if (m_pRebuild->bStop.load()) {
         AfxMessageBox(IDP_WORKER_STILL_ALIVE);
         return TRUE;
@@ -472,18 +471,6 @@ BOOL CMergeDlg::KeepOpenForRebuild()
     if (m_pRebuild) m_pRebuild->bStop.store(TRUE);
     else if (g_mergeWorker.nState.load() == TS_RUNNING) g_mergeWorker.nState.store(TS_CANCEL);
     return TRUE;
-}
-
-void CMergeDlg::OnCancel()
-{
-    if (KeepOpenForRebuild()) return;
-    CTransferDlg::OnCancel();
-}
-
-void CMergeDlg::OnClose()
-{
-    if (KeepOpenForRebuild()) return;
-    CTransferDlg::OnClose();
 }
 
 void CMergeDlg::CheckAgainstList(const CString& strBase, const CHIPSET& set, UINT nTotal)

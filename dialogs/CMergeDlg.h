@@ -61,8 +61,7 @@ protected:
 
     // While the rebuild runs, Close, Esc and the close box ask the cancel question; otherwise as
     // for any run.
-    void OnCancel() override;
-    void OnClose();
+    BOOL KeepOpenForWorker() override;
 
     DECLARE_MESSAGE_MAP()
 
@@ -87,8 +86,6 @@ private:
     BOOL CheckAgainstRecovery(const CString& strBase, const CHIPSET& set, const RECOVERYHEADER& header);
     // A box naming the chips the recovery chips cannot rebuild, and how many of them are good.
     void RefuseTooFewRecovery(const RECOVERYSCAN& scan);
-    // Asks the cancel question for the rebuild; TRUE when one runs, so the dialog stays.
-    BOOL KeepOpenForRebuild();
 
     // The digest check of the run: against the list beside the set, or the recovery chips.
     std::unique_ptr<CDigestCheck> m_pListCheck;
