@@ -55,6 +55,7 @@ public:
     // readers agreeing): FALSE when nothing of it was read. After Wait.
     BOOL GetReadIdentity(size_t nPiece, FILEIDENTITY& identity) const;
 
+    size_t GetPieceCount() const { return m_vecPieces.size(); }
     ULONGLONG GetTotal() const { return m_nTotal; }
     // Bytes hashed so far, by the slower of the whole file's digest and the chips' (all threads
     // together): GetTotal only once both have every byte. Any thread; a few atomic loads.

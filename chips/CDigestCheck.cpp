@@ -21,16 +21,10 @@ std::vector<HASHPIECE> ChipPieces(const CString& strBase, const CHIPSET& set, UI
 CDigestCheck::CDigestCheck(const CString& strBase, const CHIPSET& set, UINT nTotal, std::vector<std::string> vecChipDigests,
                            std::string strWhole, const CString& strList)
     : m_hasher(ChipPieces(strBase, set, nTotal)), m_vecChipDigests(std::move(vecChipDigests)), m_strWhole(std::move(strWhole)),
-      m_strBase(strBase), m_strList(strList), m_vecCopied(nTotal), m_vecCopiedKnown(nTotal, FALSE)
+      m_strBase(strBase), m_strList(strList)
 {
 }
 
-void CDigestCheck::ChipCopied(UINT nChip, const FILEIDENTITY& copied)
-{
-    if (nChip == 0 || nChip > m_vecCopied.size()) return;
-    m_vecCopied[nChip - 1] = copied;
-    m_vecCopiedKnown[nChip - 1] = TRUE;
-}
 
 BOOL CDigestCheck::Start()
 {
@@ -56,10 +50,10 @@ MergeVerdict CDigestCheck::Approve(CWorkerRun& run, WORKERFAILURE& why)
     }
     // The digests speak for the joined bytes only when the hasher read the very files the worker
     // copied, unchanged: a chip replaced or rewritten in between is refused, whatever it holds.
-    for (size_t i = 0; i < m_vecCopied.size(); ++i) {
+    for (size_t i = 0; i < m_hasher.GetPieceCount(); ++i) {
         FILEIDENTITY read;
         if (!m_hasher.GetReadIdentity(i, read)) continue;
-        if (!m_vecCopiedKnown[i] || !read.IsUnchanged(m_vecCopied[i])) {
+        if (!CopiedFrom(UINT(i + 1), read)) {
             why = WORKERFAILURE::Message(IDP_CHIP_CHANGED, {ChipPath(m_strBase, INT(i + 1))});
             return MergeVerdict::refused;
         }

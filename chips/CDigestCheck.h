@@ -23,7 +23,6 @@ public:
     // Starts the hashing; FALSE when its threads could not be started.
     BOOL Start();
     MergeVerdict Approve(CWorkerRun& run, WORKERFAILURE& why) override;
-    void ChipCopied(UINT nChip, const FILEIDENTITY& copied) override;
     // The run's bytes hashed so far, of the set's total; any thread (CChipSetHasher::GetHashed).
     ULONGLONG GetHashed() const { return m_hasher.GetHashed(); }
     // TRUE when the check refused because a digest did not match (not because a read failed).
@@ -35,8 +34,5 @@ private:
     std::string m_strWhole;
     CString m_strBase;
     CString m_strList;
-    // The file the worker copied, per chip (worker's thread only, like Approve).
-    std::vector<FILEIDENTITY> m_vecCopied;
-    std::vector<BYTE> m_vecCopiedKnown;
     BOOL m_bMismatch = FALSE;
 };

@@ -163,6 +163,22 @@ UINT Merge(CWorkerRun& run)
 }
 }
 
+void CMergeCheck::ChipCopied(UINT nChip, const FILEIDENTITY& copied)
+{
+    if (nChip == 0) return;
+    if (nChip > m_vecCopied.size()) {
+        m_vecCopied.resize(nChip);
+        m_vecCopiedKnown.resize(nChip, FALSE);
+    }
+    m_vecCopied[nChip - 1] = copied;
+    m_vecCopiedKnown[nChip - 1] = TRUE;
+}
+
+BOOL CMergeCheck::CopiedFrom(UINT nChip, const FILEIDENTITY& read) const
+{
+    return nChip > 0 && nChip <= m_vecCopied.size() && m_vecCopiedKnown[nChip - 1] && read.IsUnchanged(m_vecCopied[nChip - 1]);
+}
+
 CString MergePiecePath(const CString& strBase, UINT nIndex)
 {
     return g_nMergePieceDigits ? NumberedPiecePath(strBase, nIndex, g_nMergePieceDigits) : ChipPath(strBase, INT(nIndex));

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 // The merge's transfer state: TS_IDLE when no merge runs.
 extern std::atomic<int32_t> g_nMergeState;
@@ -44,13 +45,18 @@ public:
     // in why.
     virtual MergeVerdict Approve(CWorkerRun& run, WORKERFAILURE& why) = 0;
     // Called on the worker's thread once chip nChip (from 1) is appended whole, with the file the
-    // worker read, as it was throughout. A check that reads the chips itself compares it with
-    // the file it read, so that a chip swapped or rewritten between the two reads is caught.
-    virtual void ChipCopied(UINT nChip, const FILEIDENTITY& copied)
-    {
-        (void)nChip;
-        (void)copied;
-    }
+    // worker read, as it was throughout.
+    void ChipCopied(UINT nChip, const FILEIDENTITY& copied);
+
+protected:
+    // TRUE when chip nChip (from 1) was appended whole from the very file read, unchanged since: a
+    // check that reads the chips itself asks this, so that a chip swapped or rewritten between
+    // its read and the worker's is caught. On the worker's thread, from Approve.
+    BOOL CopiedFrom(UINT nChip, const FILEIDENTITY& read) const;
+
+private:
+    std::vector<FILEIDENTITY> m_vecCopied;  // per chip, when m_vecCopiedKnown says so
+    std::vector<BYTE> m_vecCopiedKnown;
 };
 extern CMergeCheck* g_pMergeCheck;
 

@@ -49,16 +49,10 @@ PIECESCRC CrcOfPieces(const std::vector<CString>& vecPieces, const std::function
 CCrcCheck::CCrcCheck(std::vector<CString> vecPieces, const CString& strSidecar, BOOL bHasSize, ULONGLONG nSize, BOOL bHasCrc,
                      uint32_t nCrc)
     : m_vecPieces(std::move(vecPieces)), m_strSidecar(strSidecar), m_bHasSize(bHasSize), m_nSize(nSize), m_bHasCrc(bHasCrc),
-      m_nCrc(nCrc), m_vecCopied(m_vecPieces.size()), m_vecCopiedKnown(m_vecPieces.size(), FALSE)
+      m_nCrc(nCrc)
 {
 }
 
-void CCrcCheck::ChipCopied(UINT nChip, const FILEIDENTITY& copied)
-{
-    if (nChip == 0 || nChip > m_vecCopied.size()) return;
-    m_vecCopied[nChip - 1] = copied;
-    m_vecCopiedKnown[nChip - 1] = TRUE;
-}
 
 CCrcCheck::~CCrcCheck()
 {
@@ -100,7 +94,7 @@ MergeVerdict CCrcCheck::Approve(CWorkerRun& run, WORKERFAILURE& why)
     // The CRC speaks for the joined bytes only when it was made of the very files the worker
     // copied, unchanged.
     for (size_t i = 0; i < m_vecPieces.size(); ++i)
-        if (i >= m_result.read.size() || !m_vecCopiedKnown[i] || !m_result.read[i].IsUnchanged(m_vecCopied[i])) {
+        if (i >= m_result.read.size() || !CopiedFrom(UINT(i + 1), m_result.read[i])) {
             why = WORKERFAILURE::Message(IDP_CHIP_CHANGED, {m_vecPieces[i]});
             return MergeVerdict::refused;
         }

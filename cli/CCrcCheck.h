@@ -42,7 +42,6 @@ public:
     // Starts the reading; FALSE when its thread could not be started.
     BOOL Start();
     MergeVerdict Approve(CWorkerRun& run, WORKERFAILURE& why) override;
-    void ChipCopied(UINT nChip, const FILEIDENTITY& copied) override;
     // TRUE when the check refused because the bytes did not match (not because a read failed).
     BOOL FoundMismatch() const { return m_bMismatch; }
 
@@ -54,9 +53,6 @@ private:
     BOOL m_bHasCrc;
     uint32_t m_nCrc;
     BOOL m_bMismatch = FALSE;
-    // The file the worker copied, per piece (worker's thread only, like Approve).
-    std::vector<FILEIDENTITY> m_vecCopied;
-    std::vector<BYTE> m_vecCopiedKnown;
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bDone{false};
     PIECESCRC m_result;  // written by the thread before m_bDone
